@@ -1,0 +1,13 @@
+/* The demo daemon: each file shows one family of the library at work on the
+ * simulated camera (or on plain values), printing what it asked and what it
+ * got. */
+#ifndef RIX_DEMO_H
+#define RIX_DEMO_H
+
+#include <stdio.h>
+
+#define DEMO_SECTION(title) printf("\n== %s ==\n", title)
+
+void demo_values(void);
+
+#endif

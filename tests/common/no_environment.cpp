@@ -1,0 +1,7 @@
+#include "test_environment.h"
+
+namespace rixtest {
+
+void register_environments() {}
+
+} // namespace rixtest
