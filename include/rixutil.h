@@ -86,6 +86,48 @@ RIXUTIL_API guint string_to_guint(const char *text, gboolean *error);
 
 /* ===== SOAP allocation and DOM ============================================ */
 
+/* A new gSOAP context (soap_new, default modes), or NULL (logged at
+ * RIX_LOG_LEVEL_ERROR). Transfer full: end and free it with gSOAP's
+ * soap_destroy, soap_end and soap_free. */
+RIXUTIL_API struct soap *xsoap_new(void);
+
+/* @size bytes of context memory in @soap, content undefined, or NULL when
+ * gSOAP cannot allocate them (logged at RIX_LOG_LEVEL_ERROR with gSOAP's
+ * fault text). Never free the block: it lives as long as the context's
+ * memory. */
+RIXUTIL_API void *xsoap_malloc(struct soap *soap, size_t size);
+
+/* As xsoap_malloc, zero-filled. A @size of 0 is logged as an invalid size but
+ * still passed to the allocator, whose result is returned. */
+RIXUTIL_API void *xsoap_malloc0(struct soap *soap, size_t size);
+
+/* A copy of @text (may be NULL) in context memory; NULL for a NULL @text or
+ * when the allocation fails. */
+RIXUTIL_API char *xsoap_strdup(struct soap *soap, const char *text);
+
+/* One zero-filled DOM element record in context memory, or NULL. */
+RIXUTIL_API struct soap_dom_element *xsoap_create_element(struct soap *soap);
+
+/* One zero-filled DOM attribute record in context memory, or NULL. */
+RIXUTIL_API struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap);
+
+/* A new zero-filled element linked as the first child of @parent (its "next"
+ * is the previous first child; its "prnt" stays NULL), or NULL when out of
+ * context memory (@parent is then untouched). Lists grow at the head: add
+ * children in reverse document order. A NULL @parent is a caller error: a
+ * critical message, NULL. */
+RIXUTIL_API struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap,
+                                                                  struct soap_dom_element *parent);
+
+/* A new attribute linked as the first attribute of @element, its name and
+ * value copies of @name and @value (each may be NULL and then stays NULL; a
+ * copy that gSOAP cannot allocate also stays NULL, silently). NULL when out
+ * of context memory (@element untouched). A NULL @element is a caller error:
+ * a critical message, NULL. */
+RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soap,
+                                                                struct soap_dom_element *element,
+                                                                const char *name, const char *value);
+
 /* ----- end of SOAP allocation and DOM ----- */
 
 /* ===== Per-request user data ============================================== */
