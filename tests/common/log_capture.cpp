@@ -24,7 +24,7 @@ GLogWriterOutput record_message(GLogLevelFlags level, const GLogField *fields, g
                                      static_cast<size_t>(fields[i].length));
         }
     }
-    auto bare_level = static_cast<GLogLevelFlags>(level & ~(G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION));
+    int bare_level = static_cast<int>(level) & ~(G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
     std::lock_guard<std::mutex> lock(mutex);
     recorded.push_back({bare_level, text});
     return G_LOG_WRITER_HANDLED;
@@ -44,7 +44,7 @@ class UnexpectedMessages : public ::testing::EmptyTestEventListener {
 
 std::ostream &operator<<(std::ostream &os, const LogMessage &message)
 {
-    return os << "[level " << static_cast<int>(message.level) << "] \"" << message.text << "\"";
+    return os << "[level " << message.level << "] \"" << message.text << "\"";
 }
 
 void LogCapture::install()
@@ -67,7 +67,7 @@ void LogCapture::discard()
 }
 
 LogMessage warning(const std::string &text) { return {G_LOG_LEVEL_WARNING, text}; }
-LogMessage error_level(const std::string &text) { return {static_cast<GLogLevelFlags>(1 << G_LOG_LEVEL_USER_SHIFT), text}; }
+LogMessage error_level(const std::string &text) { return {1 << G_LOG_LEVEL_USER_SHIFT, text}; }
 LogMessage info(const std::string &text) { return {G_LOG_LEVEL_INFO, text}; }
 LogMessage critical(const std::string &text) { return {G_LOG_LEVEL_CRITICAL, text}; }
 

@@ -12,7 +12,7 @@
 namespace rixtest {
 
 struct LogMessage {
-    GLogLevelFlags level;
+    int level; // a GLogLevelFlags bit, or the library's user level 256
     std::string text;
 
     bool operator==(const LogMessage &other) const
