@@ -164,9 +164,71 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 
 /* ===== XSD values ========================================================= */
 
+/* Parses the XSD dateTime @text with GLib's ISO 8601 parser into seconds since
+ * 1970-01-01T00:00:00Z, the fraction of a second dropped. A text without a
+ * zone ("Z" at its end, or a "+hh:mm"/"-hh:mm" offset after the seconds) is
+ * taken as UTC. Returns 0 and writes *@seconds, or -1 (a NULL or unparsable
+ * @text; *@seconds untouched). @seconds must not be NULL (precondition).
+ * Logs nothing on a refused text. Any thread. */
+RIXUTIL_API int rix_parse_xsd_date_time(const char *text, gint64 *seconds);
+
+/* Writes @seconds as an XSD duration: "-" for a negative count, then "P",
+ * the days ("%dD") if there is a whole day, then "T" and the non-zero hours,
+ * minutes and seconds ("%dH", "%dM", "%dS"); zero is "PT0S". Years and months
+ * are never written. Never fails.
+ * Returns: (transfer full) the text, free it with g_free. Any thread. */
+RIXUTIL_API char *rix_convert_seconds_to_xsd_duration(int seconds);
+
+/* Reads the XSD duration @text ("P" or "-P", then days "D", and after "T"
+ * hours "H", minutes "M" and seconds "S"; a day is 86400 seconds) into whole
+ * seconds: a fraction of a second is dropped. Years and months are taken only
+ * when zero. Returns
+ *    0  read; *@seconds holds the signed total;
+ *   -1  malformed (NULL, too short, text outside the grammar, a component
+ *       repeated or out of order, hours/minutes/seconds without "T", no day
+ *       or time component, not valid UTF-8);
+ *   -2  well formed but with a non-zero year or month count;
+ *   -3  a count too large: the magnitude would exceed 2147483647 seconds.
+ * *@seconds is written only on 0. @seconds must not be NULL (precondition).
+ * Logs nothing on a refused text. Any thread. */
+RIXUTIL_API int rix_parse_xsd_duration(const char *text, int *seconds);
+
+/* As rix_parse_xsd_duration, into real seconds: fractions are kept, the
+ * magnitude bound is 2147483647.0, and a count that is out of the range of a
+ * double (too large or too small) gives -3. */
+RIXUTIL_API int rix_parse_xsd_durationd(const char *text, double *seconds);
+
 /* ----- end of XSD values ----- */
 
 /* ===== Names, addresses and MTU =========================================== */
+
+/* Checks that @address (dotted-decimal IPv4 text, as inet_pton reads it) can
+ * be a host address in a network of @prefix_length bits: prefix at most 31,
+ * first octet 1 to 223 (no multicast, nothing from 240), and not the subnet's
+ * broadcast address (the network's own address is accepted). Returns 0 if so,
+ * -1 otherwise (NULL included). Logs nothing. Any thread. */
+RIXUTIL_API int rix_validate_ipv4_address(const char *address, unsigned int prefix_length);
+
+/* Checks that @hostname is one label of 1 to 63 ASCII letters, digits and
+ * "-", beginning and ending with a letter or digit. Returns 0 if so, -1
+ * otherwise, with a warning naming the first failed check (NULL included).
+ * Any thread. */
+RIXUTIL_API int rix_validate_hostname(const char *hostname);
+
+/* Checks that @name is a DNS name of 1 to 255 characters whose dot-separated
+ * labels each have 2 to 63 ASCII letters, digits and "-", do not begin with
+ * "-" or a digit and do not end with "-" (so no empty label: no leading,
+ * trailing or doubled dot). Returns 0 if so, -1 otherwise (NULL included).
+ * Logs nothing. Any thread. */
+RIXUTIL_API int rix_validate_dns_name(const char *name);
+
+/* Reads the MTU of the network interface @device_name through the
+ * network-device query library, which is opened and closed around the call.
+ * Returns the MTU (0 or more), or -1: a NULL name, the library not opened or
+ * the interface not found (nothing logged), the MTU not read (warning
+ * "Failed to get MTU value") or negative (warning "MTU value out of range").
+ * Any thread, as far as the network-device query library allows it. */
+RIXUTIL_API int rix_util_get_mtu(const char *device_name);
 
 /* ----- end of names, addresses and MTU ----- */
 
