@@ -81,8 +81,8 @@ gboolean dispatch(GSource *source, GSourceFunc, gpointer)
     }
     while (batch) {
         Pending *next = batch->next;
-        self->run(batch->command);
         pending_commands.fetch_sub(1);
+        self->run(batch->command);
         // Once done is set the caller may return and free its record.
         std::lock_guard<std::mutex> lock(self->mutex);
         batch->done = true;
