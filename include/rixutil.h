@@ -54,9 +54,112 @@ typedef struct XsoapCertificateSet XsoapCertificateSet;
 
 /* ===== Main-loop bridge and privileged operations ======================== */
 
+/* The daemon's main loop, as handed over by rix_util_set_rix_main_loop; NULL
+ * until then. The library takes no reference on it. Read it with
+ * g_atomic_pointer_get when another thread may set it. */
+RIXUTIL_API extern GMainLoop *rix_main_loop;
+
+/* Guards the quit timer (rix_util_reset_rix_quit_timer). Statically
+ * initialised; the daemon may take it too, but must not hold it while it
+ * waits for the main-loop thread. */
+RIXUTIL_API extern GMutex rix_mutex;
+
+/* A function run on the main-loop thread by rix_util_main_loop_execute. */
+typedef void (*RixMainLoopFunc)(gpointer data);
+
+/* Runs @function (required) with @data (passed unchanged, NULL allowed) on the
+ * main-loop thread, the thread that runs GLib's default main context, and
+ * returns once it has run there: whatever @function wrote through @data is
+ * then visible to the caller.
+ * Threads: any thread, several at once; their functions run one at a time, in
+ * the order they were queued. Called on the main-loop thread itself (from a
+ * source or from another such function), @function runs at once, on that
+ * thread. Otherwise the caller blocks for as long as no thread runs the
+ * default main context: functions queued before the main loop starts run once
+ * it runs, and functions still waiting when the loop quits run when the
+ * context is next iterated; nothing is dropped. So never call this from the
+ * daemon's main thread before it runs its main loop. */
+RIXUTIL_API void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data);
+
+/* Stores @main_loop (NULL allowed) in rix_main_loop, replacing any earlier
+ * value; no reference is taken. The quit timer needs it. */
+RIXUTIL_API void rix_util_set_rix_main_loop(GMainLoop *main_loop);
+
+/* The privileged operations below each run one call of the camera's
+ * privileged clients (system operations, parameters, user manager) on the
+ * main-loop thread through rix_util_main_loop_execute, and block until it has
+ * run: never call them while the main loop cannot run (see above). None of
+ * them logs, keeps or frees its arguments, or checks its pointers: they reach
+ * the client unchanged. Operations that could not be run on the main-loop
+ * thread at all report the failure result given for a failed client call. */
+
+/* A time of day: whole seconds and microseconds since the epoch. */
+typedef struct RixTimeValue {
+    gint64 seconds;
+    gint64 microseconds;
+} RixTimeValue;
+
+/* Sets the clock to @time (required, not NULL): the client gets
+ * seconds * 1000000 + microseconds in signed 64-bit arithmetic; microseconds
+ * are neither limited nor normalised. Returns 0 on success, -1 on failure. */
+RIXUTIL_API int rix_set_time_of_day(const RixTimeValue *time);
+
+/* Asks for a reboot. Returns 0 if the request was accepted, -1 if not. */
+RIXUTIL_API int rix_util_system_reboot(void);
+
+/* Reloads / restarts the HTTP server ("httpd"). Return 0 or -1. */
+RIXUTIL_API int rix_util_reload_httpd(void);
+RIXUTIL_API int rix_util_restart_httpd(void);
+
+/* Writes @release, the new contents of the release file, through the
+ * client. Returns 0 or -1. */
+RIXUTIL_API int rix_update_release_file(const char *release);
+
+/* Reads the log file @log_name through the client. Returns its contents
+ * (transfer full: free with g_free), or NULL when the client fails. */
+RIXUTIL_API char *rix_read_log_file(const char *log_name);
+
+/* Asks the client for the link speed (Mbit/s) and duplex mode (1 full, 0
+ * half) of network interface @interface_name; the client writes them through
+ * @speed and @duplex. No result: when the query fails the client writes
+ * nothing, so preset both to a value you can recognise. */
+RIXUTIL_API void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex);
+
+/* Writes device parameter @name with @value through the privileged parameter
+ * client. Returns 0 when the parameter was written, the client's non-zero
+ * failure value otherwise (-1 when the write could not be run). */
+RIXUTIL_API int rix_util_set_parameter(const char *name, const char *value);
+
+/* Makes the parameter client store the parameters it has written. Returns the
+ * client's result unchanged: 0 on success (-1 when it could not be run). */
+RIXUTIL_API int rix_util_sync_parameters(void);
+
+/* Runs the user manager's digest operation on @request, the user manager's
+ * own request record. Returns the user manager's result unchanged (-1 when it
+ * could not be run). */
+RIXUTIL_API int rix_digest(gpointer request);
+
 /* ----- end of main-loop bridge ----- */
 
 /* ===== Quit timer and delayed reboot ====================================== */
+
+/* Restarts the daemon's quit timer: the running timer, if any, is removed and
+ * a new one added on the default main context, so that the main loop in
+ * rix_main_loop is told to quit (exit_rix_callback) 180 seconds after the last
+ * restart. Logs the warning "Failed to remove rix timer_id" when the previous
+ * timer had already fired or been removed. While rix_main_loop is NULL no timer
+ * is added (an information message says so). Any thread; takes rix_mutex. */
+RIXUTIL_API void rix_util_reset_rix_quit_timer(void);
+
+/* The quit timer's callback: quits @main_loop (a GMainLoop) and returns FALSE
+ * so that the timer ends. Takes no lock. */
+RIXUTIL_API gboolean exit_rix_callback(gpointer main_loop);
+
+/* Requests a reboot @delay microseconds from now and returns at once: a thread
+ * named "reboot_thread" sleeps for @delay, then calls rix_util_system_reboot,
+ * which needs the main loop running at that time. Nothing cancels it. Returns
+ * 0 if the thread was started, -1 (and a warning) if not. */
+RIXUTIL_API int rix_util_delay_reboot(guint delay);
 
 /* ----- end of quit timer ----- */
 

@@ -1,0 +1,155 @@
+/* The system-operations stand-in: each call is one method call to the
+ * simulated camera's system-operations service, whose reply starts with the
+ * client's result. */
+#include "policykit_system.h"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr const char *bus_name = "com.zorv.Sim.SystemOperations";
+constexpr const char *object_path = "/com/zorv/Sim/SystemOperations";
+constexpr const char *interface_name = "com.zorv.Sim.SystemOperations";
+
+std::mutex record_mutex;
+std::string last_call;
+GThread *last_thread = nullptr;
+std::atomic<guint> call_count{0};
+
+void record(const char *call)
+{
+    std::lock_guard<std::mutex> lock(record_mutex);
+    last_call = call;
+    last_thread = g_thread_self();
+    call_count.fetch_add(1);
+}
+
+/* Calls @method with @parameters (floating, consumed) and returns the reply
+ * if its type is @reply_type and its result (first member) is non-zero;
+ * NULL, with @error set, otherwise. */
+GVariant *request(const char *method, GVariant *parameters, const char *reply_type,
+                  GError **error)
+{
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, error);
+    if (bus == nullptr) {
+        if (parameters)
+            g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    GVariant *reply = g_dbus_connection_call_sync(bus, bus_name, object_path, interface_name,
+                                                  method, parameters,
+                                                  G_VARIANT_TYPE(reply_type),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error);
+    g_object_unref(bus);
+    if (reply == nullptr)
+        return nullptr;
+    gint32 result = 0;
+    g_variant_get_child(reply, 0, "i", &result);
+    if (result == 0) {
+        g_variant_unref(reply);
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "%s refused", method);
+        return nullptr;
+    }
+    return reply;
+}
+
+int simple_request(const char *call, const char *method, GVariant *parameters, GError **error)
+{
+    record(call);
+    GVariant *reply = request(method, parameters, "(i)", error);
+    if (reply == nullptr)
+        return 0;
+    gint32 result;
+    g_variant_get(reply, "(i)", &result);
+    g_variant_unref(reply);
+    return result;
+}
+
+} // namespace
+
+extern "C" {
+
+int policykit_system_set_time(gint64 microseconds, GError **error)
+{
+    return simple_request(__func__, "SetTime", g_variant_new("(x)", microseconds), error);
+}
+
+int policykit_system_reboot(GError **error)
+{
+    return simple_request(__func__, "Reboot", nullptr, error);
+}
+
+int policykit_system_reload_service(const char *service, GError **error)
+{
+    return simple_request(__func__, "ReloadService", g_variant_new("(s)", service ? service : ""),
+                          error);
+}
+
+int policykit_system_restart_service(const char *service, GError **error)
+{
+    return simple_request(__func__, "RestartService",
+                          g_variant_new("(s)", service ? service : ""), error);
+}
+
+int policykit_system_update_release_file(const char *release, GError **error)
+{
+    return simple_request(__func__, "UpdateReleaseFile",
+                          g_variant_new("(s)", release ? release : ""), error);
+}
+
+int policykit_system_read_log_file(const char *log_name, char **contents, GError **error)
+{
+    record(__func__);
+    GVariant *reply = request("ReadLogFile", g_variant_new("(s)", log_name ? log_name : ""),
+                              "(is)", error);
+    if (reply == nullptr)
+        return 0;
+    gint32 result;
+    gchar *text;
+    g_variant_get(reply, "(is)", &result, &text);
+    g_variant_unref(reply);
+    if (contents)
+        *contents = text;
+    else
+        g_free(text);
+    return result;
+}
+
+int policykit_system_get_network_speed_duplex(const char *interface_name, int *speed,
+                                              int *duplex, GError **error)
+{
+    record(__func__);
+    GVariant *reply = request("GetNetworkSpeedDuplex",
+                              g_variant_new("(s)", interface_name ? interface_name : ""),
+                              "(iii)", error);
+    if (reply == nullptr)
+        return 0;
+    gint32 result, link_speed, link_duplex;
+    g_variant_get(reply, "(iii)", &result, &link_speed, &link_duplex);
+    g_variant_unref(reply);
+    if (speed)
+        *speed = link_speed;
+    if (duplex)
+        *duplex = link_duplex;
+    return result;
+}
+
+gchar *policykit_system_test_last_call(void)
+{
+    std::lock_guard<std::mutex> lock(record_mutex);
+    return last_call.empty() ? nullptr : g_strdup(last_call.c_str());
+}
+
+GThread *policykit_system_test_last_thread(void)
+{
+    std::lock_guard<std::mutex> lock(record_mutex);
+    return last_thread;
+}
+
+guint policykit_system_test_calls(void) { return call_count.load(); }
+
+} // extern "C"

@@ -1,0 +1,89 @@
+/* rix-camera-sim: serves the simulated camera on a bus until SIGINT or
+ * SIGTERM; SIGHUP reads the scenario again.
+ *
+ *   rix-camera-sim [--address ADDRESS] [--service-dir DIR] SCENARIO.conf
+ *
+ * Without --address it serves on the bus that DBUS_SYSTEM_BUS_ADDRESS names.
+ * It prints "ready" on a line of its own once every service is on the bus. */
+#include <cstdio>
+
+#include <glib-unix.h>
+
+#include "simulator.h"
+
+namespace {
+
+struct Program {
+    GMainLoop *loop;
+    rixsim::Simulator *sim;
+    const char *scenario;
+};
+
+gboolean quit(gpointer data)
+{
+    g_main_loop_quit(static_cast<Program *>(data)->loop);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean reload(gpointer data)
+{
+    auto *program = static_cast<Program *>(data);
+    GError *error = nullptr;
+    if (!program->sim->load_scenario_file(program->scenario, &error)) {
+        std::fprintf(stderr, "rix-camera-sim: %s: %s (scenario unchanged)\n", program->scenario, error->message);
+        g_error_free(error);
+    } else {
+        std::printf("reloaded %s\n", program->scenario);
+        std::fflush(stdout);
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    gchar *address = nullptr;
+    gchar *service_dir = nullptr;
+    GOptionEntry entries[] = {
+        {"address", 'a', 0, G_OPTION_ARG_STRING, &address, "Bus to serve on (default: the system bus)", "ADDRESS"},
+        {"service-dir", 's', 0, G_OPTION_ARG_FILENAME, &service_dir,
+         "The bus's directory of .service files, for activatable names", "DIR"},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    GOptionContext *options = g_option_context_new("SCENARIO.conf - the simulated camera");
+    g_option_context_add_main_entries(options, entries, nullptr);
+    GError *error = nullptr;
+    if (!g_option_context_parse(options, &argc, &argv, &error) || argc != 2) {
+        std::fprintf(stderr, "rix-camera-sim: %s\n", error ? error->message : "give one scenario file");
+        g_clear_error(&error);
+        g_option_context_free(options);
+        return 2;
+    }
+    g_option_context_free(options);
+
+    int status = 0;
+    {
+        rixsim::Simulator sim;
+        if (service_dir)
+            sim.set_service_dir(service_dir);
+        if (!sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
+            std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
+            g_error_free(error);
+            status = 1;
+        } else {
+            Program program = {g_main_loop_new(nullptr, FALSE), &sim, argv[1]};
+            g_unix_signal_add(SIGINT, quit, &program);
+            g_unix_signal_add(SIGTERM, quit, &program);
+            g_unix_signal_add(SIGHUP, reload, &program);
+            std::printf("ready\n");
+            std::fflush(stdout);
+            g_main_loop_run(program.loop);
+            g_main_loop_unref(program.loop);
+            sim.stop();
+        }
+    }
+    g_free(address);
+    g_free(service_dir);
+    return status;
+}

@@ -1,0 +1,17 @@
+/* The list of the simulator's services. A subsystem that brings a service
+ * of its own writes it in a file of its own (see README.md) and adds one line
+ * here. */
+#include "simulator.h"
+
+namespace rixsim {
+
+void add_parameter_service(Simulator &sim);
+void add_storage_service(Simulator &sim);
+
+void add_builtin_services(Simulator &sim)
+{
+    add_parameter_service(sim);
+    add_storage_service(sim);
+}
+
+} // namespace rixsim

@@ -1,0 +1,205 @@
+/* The simulated camera: the D-Bus system services that librixutil talks to,
+ * served on one bus connection by a thread of its own (its own GMainContext),
+ * backed by a scenario that tests change at will.
+ *
+ * Use from a test (the bus environment of tests/common starts one simulator
+ * per test program; reach it with rixtest::simulator()):
+ *
+ *     rixsim::Simulator &sim = rixtest::simulator();
+ *     sim.reset();                                    // empty scenario
+ *     sim.set_parameter("root.Recording.DefaultDiskId", "SD_DISK");
+ *     sim.arm_fault(rixsim::kParameterInterface, "GetParameter",
+ *                   rixsim::Fault::error("com.zorv.Error.Busy", "busy"));
+ *     ...
+ *     EXPECT_EQ(sim.count_calls(rixsim::kStorageInterface, "GetStorageInfo"), 1u);
+ *
+ * Every function of this class may be called from any thread; the services
+ * answer on the simulator's own thread. Other subsystems add their own
+ * services with add_service() (see sim/README.md). */
+#pragma once
+
+#include <memory>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace rixsim {
+
+constexpr const char *kParameterBusName = "com.zorv.PolicyKitKorvel";
+constexpr const char *kParameterPath = "/com/zorv/PolicyKitKorvel";
+constexpr const char *kParameterInterface = "com.zorv.PolicyKitKorvel";
+constexpr const char *kParamNotAvailable = "Param Not Available";
+// The error a write of a read-only parameter answers.
+constexpr const char *kParameterWriteRefused = "com.zorv.PolicyKitKorvel.Error.WriteRefused";
+
+constexpr const char *kStorageBusName = "com.zorv.Storage";
+constexpr const char *kStoragePath = "/com/zorv/Storage";
+constexpr const char *kStorageInterface = "com.zorv.Storage";
+// The error GetStorageInfo answers for a storage it does not know.
+constexpr const char *kStorageUnknown = "com.zorv.Storage.Error.UnknownStorage";
+
+constexpr const char *kPropertiesInterface = "org.freedesktop.DBus.Properties";
+// The error a refused property write answers.
+constexpr const char *kPropertyReadOnly = "org.freedesktop.DBus.Error.PropertyReadOnly";
+
+// A GVariant reference that copies like a value.
+using Value = std::shared_ptr<GVariant>;
+// Takes @variant (a floating reference is sunk, a full one adopted).
+Value make_value(GVariant *variant);
+
+// One method call as the simulator received it.
+struct Call {
+    std::string destination; // the bus name the caller addressed
+    std::string path;
+    std::string interface;
+    std::string method;
+    Value arguments;         // the argument tuple
+    std::string text;        // the argument tuple printed, e.g. ('root.A',)
+};
+
+// What a method answers instead of its normal reply while a fault is armed.
+// The parts combine: a slow error answer has both a delay and an error name.
+struct Fault {
+    std::string error_name;    // non-empty: answer this D-Bus error
+    std::string error_message;
+    Value reply;               // non-null: answer this body (any type) instead
+    unsigned delay_ms = 0;     // answer this much later
+    std::string path;          // only calls to this object path; empty: any
+    int remaining = -1;        // disarm after this many calls; -1: until cleared
+
+    static Fault error(const std::string &name, const std::string &message);
+    // The error the bus answers for a name that nobody owns. (For the real
+    // thing, see Simulator::set_service_present.)
+    static Fault absent(const std::string &bus_name);
+    // Answers @reply (floating consumed), whatever the method's reply type.
+    static Fault wrong_type(GVariant *reply);
+    static Fault slow(unsigned delay_ms);
+};
+
+// One storage of the storage service.
+struct Storage {
+    std::string id;
+    std::string mount_dir;
+    std::string status = "mounted";
+    bool writable = true;
+    guint64 size = 0;
+    guint64 free = 0;
+};
+
+class Simulator;
+
+// A method of an added service: answer @invocation with
+// g_dbus_method_invocation_return_value / _return_dbus_error (ownership of
+// the invocation passes to those, as in GDBus). Runs on the simulator's
+// thread; take Simulator::lock() around shared state.
+using MethodHandler = void (*)(Simulator &sim, GDBusMethodInvocation *invocation,
+                               const char *method, GVariant *parameters);
+// Resets the service's own state to empty (Simulator::reset).
+using ResetHandler = void (*)(Simulator &sim);
+// Takes the service's groups from a scenario key file; FALSE with @error
+// rejects the scenario.
+using LoadHandler = bool (*)(Simulator &sim, GKeyFile *scenario, GError **error);
+
+// A service object: one interface on one object path, owned by one bus name.
+struct ServiceDefinition {
+    std::string bus_name;
+    std::string object_path;
+    std::string interface_name;
+    // The <method> elements of the interface, in D-Bus introspection XML;
+    // GDBus checks the arguments of every call against them.
+    std::string methods_xml;
+    MethodHandler handler = nullptr;
+    ResetHandler reset = nullptr;  // optional
+    LoadHandler load = nullptr;    // optional
+};
+
+class Simulator {
+public:
+    Simulator();
+    ~Simulator();
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+
+    // Connects to the bus at @address (NULL: DBUS_SYSTEM_BUS_ADDRESS), owns
+    // the services' names and serves them from a thread of its own.
+    bool start(const char *address, GError **error);
+    // Stops serving and disconnects; harmless when not started.
+    void stop();
+    bool running() const;
+
+    // Adds a service object; before or after start(). A later definition
+    // with the same path and interface replaces the earlier one.
+    void add_service(const ServiceDefinition &definition);
+
+    // The empty scenario: every service present, no parameters, storages,
+    // property objects or activatable names, no faults, an empty call log.
+    void reset();
+    // Replaces the scenario with a key file (see sim/README.md). FALSE with
+    // @error set, and the scenario unchanged, when the file is not valid.
+    bool load_scenario_file(const std::string &path, GError **error);
+    bool load_scenario_data(const std::string &data, GError **error);
+
+    // Services on the bus: an absent service's name is released, so calls to
+    // it fail in the bus daemon as on a camera where it is not running.
+    void set_service_present(const std::string &bus_name, bool present);
+    bool service_present(const std::string &bus_name) const;
+    // Whether the bus lists @bus_name in ListActivatableNames (needs
+    // set_service_dir: the bus environment does that).
+    void set_activatable(const std::string &bus_name, bool activatable);
+    void set_service_dir(const std::string &dir);
+
+    // Parameters of the parameter service.
+    void set_parameter(const std::string &name, const std::string &value);
+    void remove_parameter(const std::string &name);
+    std::optional<std::string> parameter(const std::string &name) const;
+    // A read-only parameter answers SimSetParameter with kParameterWriteRefused.
+    void set_parameter_writable(const std::string &name, bool writable);
+    bool parameter_writable(const std::string &name) const;
+
+    // Storages of the storage service.
+    void set_storage(const Storage &storage);
+    void remove_storage(const std::string &id);
+    std::optional<Storage> storage(const std::string &id) const;
+
+    // A property behind org.freedesktop.DBus.Properties: @bus_name is owned
+    // and @path serves @interface with the property @name holding @value
+    // (floating consumed; its type is the property's type). A property that
+    // is not writable answers Set with kPropertyReadOnly.
+    void set_property(const std::string &bus_name, const std::string &path,
+                      const std::string &interface, const std::string &name, GVariant *value,
+                      bool writable = true);
+    Value property(const std::string &path, const std::string &interface,
+                   const std::string &name) const;
+
+    // Faults, per interface and method (Properties calls: interface
+    // kPropertiesInterface, method "Get"/"Set"/"GetAll"). Arming again
+    // replaces the fault.
+    void arm_fault(const std::string &interface, const std::string &method, const Fault &fault);
+    void clear_fault(const std::string &interface, const std::string &method);
+    void clear_faults();
+
+    // The call log: every method call received, oldest first.
+    std::vector<Call> calls() const;
+    std::vector<Call> calls(const std::string &interface, const std::string &method) const;
+    size_t count_calls(const std::string &interface, const std::string &method) const;
+    void clear_calls();
+
+    // The lock of the simulator's state, for service handlers of other files
+    // that keep state of their own beside it.
+    std::unique_lock<std::recursive_mutex> lock() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Adds the built-in services (parameters, storage, and whatever sim/services.cpp
+// lists) to @sim. Called by the constructor.
+void add_builtin_services(Simulator &sim);
+
+} // namespace rixsim

@@ -1,0 +1,41 @@
+/* The storage service "com.zorv.Storage": where each storage is mounted. */
+#include "simulator.h"
+
+namespace rixsim {
+
+namespace {
+
+const char *const kMethods =
+    "<method name='GetStorageInfo'>"
+    "<arg name='id' type='s' direction='in'/>"
+    "<arg name='id' type='s' direction='out'/>"
+    "<arg name='status' type='s' direction='out'/>"
+    "<arg name='mount_dir' type='s' direction='out'/>"
+    "<arg name='writable' type='b' direction='out'/>"
+    "<arg name='size' type='t' direction='out'/>"
+    "<arg name='free' type='t' direction='out'/>"
+    "</method>";
+
+void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *, GVariant *parameters)
+{
+    const char *id = nullptr;
+    g_variant_get(parameters, "(&s)", &id);
+    std::optional<Storage> storage = sim.storage(id);
+    if (!storage) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kStorageUnknown,
+                                                   (std::string("Unknown storage ") + id).c_str());
+        return;
+    }
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(sssbtt)", storage->id.c_str(), storage->status.c_str(),
+                                  storage->mount_dir.c_str(), storage->writable, storage->size, storage->free));
+}
+
+} // namespace
+
+void add_storage_service(Simulator &sim)
+{
+    sim.add_service({kStorageBusName, kStoragePath, kStorageInterface, kMethods, handle, nullptr, nullptr});
+}
+
+} // namespace rixsim

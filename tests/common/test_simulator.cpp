@@ -1,0 +1,188 @@
+/* The simulated camera itself, seen from a client on the private bus: what
+ * the later suites rely on when they arm faults and count calls. */
+#include <gtest/gtest.h>
+
+#include "bus_environment.h"
+#include "glib_holders.h"
+
+namespace {
+
+using rixsim::kParameterBusName;
+using rixsim::kParameterInterface;
+using rixsim::kParameterPath;
+
+class SimulatorTest : public rixtest::SimTest {
+protected:
+    // A call on the shared system bus; the reply, or null with error_ set.
+    rix::VariantPtr call(const char *bus, const char *path, const char *interface, const char *method,
+                         GVariant *args, int timeout_ms = 5000)
+    {
+        rix::ConnectionPtr connection(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+        error_.reset();
+        return rix::VariantPtr(g_dbus_connection_call_sync(connection.get(), bus, path, interface, method, args,
+                                                           nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms,
+                                                           nullptr, rix::out(error_)));
+    }
+
+    rix::VariantPtr parameter_call(const char *method, GVariant *args, int timeout_ms = 5000)
+    {
+        return call(kParameterBusName, kParameterPath, kParameterInterface, method, args, timeout_ms);
+    }
+
+    std::string printed(const rix::VariantPtr &v) { return rix::CharPtr(g_variant_print(v.get(), FALSE)).get(); }
+
+    std::string remote_error()
+    {
+        if (!error_)
+            return "";
+        return rix::CharPtr(g_dbus_error_get_remote_error(error_.get())).get();
+    }
+
+    rix::ErrorPtr error_;
+};
+
+TEST_F(SimulatorTest, ParametersAreReadWrittenAndLogged)
+{
+    sim.set_parameter("root.A", "yes");
+    EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.A"))), "('yes',)");
+    EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.B"))), "('Param Not Available',)");
+
+    const char *names[] = {"root.A", "root.B", nullptr};
+    EXPECT_EQ(printed(parameter_call("GetParameters", g_variant_new("(^as)", names))),
+              "({'root.A': 'yes', 'root.B': 'Param Not Available'},)");
+
+    EXPECT_EQ(printed(parameter_call("SimSetParameter", g_variant_new("(ss)", "root.B", "2"))), "()");
+    EXPECT_EQ(printed(parameter_call("SimSyncParameters", nullptr)), "()");
+    EXPECT_EQ(sim.parameter("root.B"), "2");
+    EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.B"))), "('2',)");
+
+    sim.set_parameter_writable("root.A", false);
+    EXPECT_FALSE(parameter_call("SimSetParameter", g_variant_new("(ss)", "root.A", "no")));
+    EXPECT_EQ(remote_error(), rixsim::kParameterWriteRefused);
+    EXPECT_EQ(sim.parameter("root.A"), "yes");
+
+    auto log = sim.calls(kParameterInterface, "GetParameter");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].text, "('root.A',)");
+    EXPECT_EQ(log[0].destination, kParameterBusName);
+    EXPECT_EQ(sim.count_calls(kParameterInterface, "SimSyncParameters"), 1u);
+    EXPECT_EQ(sim.count_calls(kParameterInterface, "SimSetParameter"), 2u);
+}
+
+TEST_F(SimulatorTest, FaultsReplaceTheAnswer)
+{
+    sim.set_parameter("root.A", "yes");
+    sim.arm_fault(kParameterInterface, "GetParameter", rixsim::Fault::error("com.zorv.Error.Busy", "busy"));
+    EXPECT_FALSE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
+    EXPECT_EQ(remote_error(), "com.zorv.Error.Busy");
+
+    sim.arm_fault(kParameterInterface, "GetParameter", rixsim::Fault::wrong_type(g_variant_new("(i)", 7)));
+    EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.A"))), "(7,)");
+
+    rixsim::Fault once = rixsim::Fault::error("com.zorv.Error.Busy", "busy");
+    once.remaining = 1;
+    sim.arm_fault(kParameterInterface, "GetParameter", once);
+    EXPECT_FALSE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
+    EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.A"))), "('yes',)");
+
+    // A slow answer past the caller's timeout is a timeout; the simulator
+    // keeps answering other calls meanwhile.
+    sim.arm_fault(kParameterInterface, "GetParameter", rixsim::Fault::slow(2000));
+    EXPECT_FALSE(parameter_call("GetParameter", g_variant_new("(s)", "root.A"), 200));
+    EXPECT_TRUE(g_error_matches(error_.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT));
+    EXPECT_TRUE(parameter_call("SimSyncParameters", nullptr));
+    sim.clear_faults();
+    EXPECT_TRUE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
+}
+
+TEST_F(SimulatorTest, AbsentServicesLeaveTheBus)
+{
+    sim.set_service_present(kParameterBusName, false);
+    EXPECT_FALSE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
+    EXPECT_EQ(remote_error(), "org.freedesktop.DBus.Error.ServiceUnknown");
+    sim.set_service_present(kParameterBusName, true);
+    EXPECT_TRUE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
+}
+
+TEST_F(SimulatorTest, ActivatableNamesAreListedByTheBus)
+{
+    auto names = [this] {
+        auto reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "ListActivatableNames", nullptr);
+        return printed(reply);
+    };
+    EXPECT_EQ(names().find("com.zorv.M12LensSelectionFov"), std::string::npos);
+    sim.set_activatable("com.zorv.M12LensSelectionFov", true);
+    EXPECT_NE(names().find("com.zorv.M12LensSelectionFov"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, PropertiesAreReadWrittenAndRefused)
+{
+    sim.set_property("com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Count", g_variant_new_int32(3));
+    sim.set_property("com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Fixed",
+                     g_variant_new_string("x"), false);
+    auto get = [this](const char *name) {
+        return call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Get",
+                    g_variant_new("(ss)", "com.zorv.Test.Thing", name));
+    };
+    EXPECT_EQ(printed(get("Count")), "(<3>,)");
+    EXPECT_TRUE(call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Set",
+                     g_variant_new("(ssv)", "com.zorv.Test.Thing", "Count", g_variant_new_int32(5))));
+    EXPECT_EQ(printed(get("Count")), "(<5>,)");
+    EXPECT_FALSE(call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Set",
+                      g_variant_new("(ssv)", "com.zorv.Test.Thing", "Fixed", g_variant_new_string("y"))));
+    EXPECT_EQ(remote_error(), rixsim::kPropertyReadOnly);
+    // GDBus itself refuses a value of the wrong type.
+    EXPECT_FALSE(call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Set",
+                      g_variant_new("(ssv)", "com.zorv.Test.Thing", "Count", g_variant_new_string("5"))));
+    EXPECT_EQ(printed(rix::VariantPtr(g_variant_ref(sim.property("/com/zorv/Test", "com.zorv.Test.Thing", "Count").get()))),
+              "5");
+
+    sim.reset();
+    EXPECT_FALSE(get("Count"));
+}
+
+TEST_F(SimulatorTest, ScenarioFilesSetEverything)
+{
+    const char *scenario = R"(
+[services]
+absent=com.zorv.Storage;
+
+[parameters]
+root.Recording.DefaultDiskId=SD_DISK
+root.List=a;b
+
+[read-only-parameters]
+names=root.List;
+
+[storage SD_DISK]
+mount-dir=/var/spool/storage/SD_DISK
+size=1000
+
+[object audio]
+bus=com.zorv.AudioControl
+path=/com/zorv/AudioControl
+interface=com.zorv.Configuration.Legacy
+read-only=NbrOfSources
+property.NbrOfSources=int32 1
+)";
+    rix::ErrorPtr error;
+    ASSERT_TRUE(sim.load_scenario_data(scenario, rix::out(error))) << error->message;
+    EXPECT_EQ(sim.parameter("root.List"), "a;b");
+    EXPECT_FALSE(sim.parameter_writable("root.List"));
+    EXPECT_FALSE(sim.service_present(rixsim::kStorageBusName));
+    ASSERT_TRUE(sim.storage("SD_DISK"));
+    EXPECT_EQ(sim.storage("SD_DISK")->mount_dir, "/var/spool/storage/SD_DISK");
+    EXPECT_EQ(sim.storage("SD_DISK")->size, 1000u);
+    EXPECT_EQ(printed(call("com.zorv.AudioControl", "/com/zorv/AudioControl", rixsim::kPropertiesInterface, "Get",
+                           g_variant_new("(ss)", "com.zorv.Configuration.Legacy", "NbrOfSources"))),
+              "(<1>,)");
+
+    // A bad file changes nothing.
+    EXPECT_FALSE(sim.load_scenario_data("[object x]\nbus=com.zorv.X\npath=/x\ninterface=com.zorv.X\n"
+                                        "property.Y=not a variant\n",
+                                        rix::out(error)));
+    EXPECT_EQ(sim.parameter("root.List"), "a;b");
+}
+
+} // namespace
