@@ -47,23 +47,16 @@ void bare_handoff(RixMainLoopFunc function, gpointer data)
     g_cond_clear(&handoff.cond);
 }
 
-void BM_BareHandoff(benchmark::State &state)
+template <void (*RoundTrip)(RixMainLoopFunc, gpointer)>
+void BM_RoundTrip(benchmark::State &state)
 {
     long counter = 0;
     for (auto _ : state)
-        bare_handoff(count, &counter);
+        RoundTrip(count, &counter);
     benchmark::DoNotOptimize(counter);
 }
-BENCHMARK(BM_BareHandoff)->UseRealTime()->Threads(1)->Threads(8);
-
-void BM_MainLoopExecute(benchmark::State &state)
-{
-    long counter = 0;
-    for (auto _ : state)
-        rix_util_main_loop_execute(count, &counter);
-    benchmark::DoNotOptimize(counter);
-}
-BENCHMARK(BM_MainLoopExecute)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK_TEMPLATE(BM_RoundTrip, bare_handoff)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK_TEMPLATE(BM_RoundTrip, rix_util_main_loop_execute)->UseRealTime()->Threads(1)->Threads(8);
 
 } // namespace
 
@@ -73,8 +66,8 @@ int main(int argc, char **argv)
     // bare handoff then really crosses to that thread.
     rixtest::MainLoopThread main_loop;
     return rixbench::run(argc, argv,
-                         {{"main-loop round trip, 1 caller", "BM_BareHandoff/real_time/threads:1",
-                           "BM_MainLoopExecute/real_time/threads:1", 1.2},
-                          {"main-loop round trip, 8 callers", "BM_BareHandoff/real_time/threads:8",
-                           "BM_MainLoopExecute/real_time/threads:8", 1.2}});
+                         {{"main-loop round trip, 1 caller", "BM_RoundTrip<bare_handoff>/real_time/threads:1",
+                           "BM_RoundTrip<rix_util_main_loop_execute>/real_time/threads:1", 1.2},
+                          {"main-loop round trip, 8 callers", "BM_RoundTrip<bare_handoff>/real_time/threads:8",
+                           "BM_RoundTrip<rix_util_main_loop_execute>/real_time/threads:8", 1.2}});
 }
