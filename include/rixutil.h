@@ -78,7 +78,8 @@ typedef void (*RixMainLoopFunc)(gpointer data);
  * default main context: functions queued before the main loop starts run once
  * it runs, and functions still waiting when the loop quits run when the
  * context is next iterated; nothing is dropped. So never call this from the
- * daemon's main thread before it runs its main loop. */
+ * thread that runs the main loop while it is not running it (before the loop
+ * starts or after it has returned): that thread would wait for itself. */
 RIXUTIL_API void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data);
 
 /* Stores @main_loop (NULL allowed) in rix_main_loop, replacing any earlier

@@ -154,6 +154,26 @@ TEST_F(PrivilegedOperations, NetworkSpeedDuplexIsWrittenThroughTheCallersPointer
                                     "GetNetworkSpeedDuplex eth0"}));
 }
 
+TEST_F(PrivilegedOperations, ScenarioSetsResultsLogFilesAndLinks)
+{
+    rix::ErrorPtr error;
+    ASSERT_TRUE(sim.load_scenario_data("[system-operations]\n"
+                                       "result.Reboot=0\n"
+                                       "log.messages=kernel: booted\\n\n"
+                                       "link.eth0=100 0\n",
+                                       rix::out(error)));
+    EXPECT_EQ(rix_util_system_reboot(), -1);
+    rix::CharPtr text(rix_read_log_file("messages"));
+    EXPECT_STREQ(text.get(), "kernel: booted\n");
+    int speed = -1;
+    int duplex = -1;
+    rix_get_network_speed_duplex("eth0", &speed, &duplex);
+    EXPECT_EQ(speed, 100);
+    EXPECT_EQ(duplex, 0);
+
+    EXPECT_FALSE(sim.load_scenario_data("[system-operations]\nlink.eth0=fast\n", rix::out(error)));
+}
+
 TEST_F(PrivilegedOperations, SetParameterWritesWhatTheParameterServiceReadsNext)
 {
     sim.set_parameter("root.Output.O0.Active", "closed");
