@@ -20,9 +20,7 @@ int main(void)
 
     printf("librixutil demo\n");
     demo_values();
-<<<<<<< HEAD
     demo_mainloop();
-=======
 
     if (bus)
         g_object_unref(bus);
