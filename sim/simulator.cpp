@@ -9,6 +9,7 @@
 #include <glib/gstdio.h>
 
 #include "glib_holders.h"
+#include "gmutex.h"
 #include "scenario.h"
 
 namespace rixsim {
@@ -142,10 +143,10 @@ gboolean run_task(gpointer data)
 {
     auto *task = static_cast<Task *>(data);
     task->fn();
-    g_mutex_lock(&task->mutex);
+    rix::mutex_lock(&task->mutex);
     task->done = true;
     g_cond_signal(&task->cond);
-    g_mutex_unlock(&task->mutex);
+    rix::mutex_unlock(&task->mutex);
     return G_SOURCE_REMOVE;
 }
 
@@ -350,10 +351,10 @@ void Simulator::Impl::run_on_thread(const std::function<void()> &fn)
     g_source_set_callback(source, run_task, &task, nullptr);
     g_source_attach(source, context);
     g_source_unref(source);
-    g_mutex_lock(&task.mutex);
+    rix::mutex_lock(&task.mutex);
     while (!task.done)
-        g_cond_wait(&task.cond, &task.mutex);
-    g_mutex_unlock(&task.mutex);
+        rix::cond_wait(&task.cond, &task.mutex);
+    rix::mutex_unlock(&task.mutex);
     g_mutex_clear(&task.mutex);
     g_cond_clear(&task.cond);
 }
