@@ -114,7 +114,11 @@ extern "C" {
 
 int rix_set_time_of_day(const RixTimeValue *time)
 {
-    TimeRecord record = {time->seconds * G_GINT64_CONSTANT(1000000) + time->microseconds, 0};
+    // Two's-complement arithmetic: the same count for every time a clock can
+    // hold, and a wrapped one rather than undefined behaviour beyond that.
+    guint64 microseconds = static_cast<guint64>(time->seconds) * 1000000u +
+                           static_cast<guint64>(time->microseconds);
+    TimeRecord record = {static_cast<gint64>(microseconds), 0};
     run_on_main_loop<set_time>(&record);
     return zero_or_minus_one(record.result);
 }
