@@ -19,6 +19,7 @@ std::mutex record_mutex;
 std::string last_call;
 GThread *last_thread = nullptr;
 std::atomic<guint> call_count{0};
+std::atomic<const char *> failure_contents{nullptr};
 
 void record(const char *call)
 {
@@ -106,8 +107,11 @@ int policykit_system_read_log_file(const char *log_name, char **contents, GError
     record(__func__);
     GVariant *reply = request("ReadLogFile", g_variant_new("(s)", log_name ? log_name : ""),
                               "(is)", error);
-    if (reply == nullptr)
+    if (reply == nullptr) {
+        if (contents && failure_contents.load())
+            *contents = const_cast<char *>(failure_contents.load());
         return 0;
+    }
     gint32 result;
     gchar *text;
     g_variant_get(reply, "(is)", &result, &text);
@@ -151,5 +155,10 @@ GThread *policykit_system_test_last_thread(void)
 }
 
 guint policykit_system_test_calls(void) { return call_count.load(); }
+
+void policykit_system_test_set_failure_contents(const char *contents)
+{
+    failure_contents.store(contents);
+}
 
 } // extern "C"

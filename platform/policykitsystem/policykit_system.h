@@ -38,6 +38,10 @@ gchar *policykit_system_test_last_call(void);
 GThread *policykit_system_test_last_thread(void);
 /* Calls made so far. */
 guint policykit_system_test_calls(void);
+/* Makes a failed policykit_system_read_log_file still store @contents (kept,
+ * not copied, never freed; NULL: store nothing) through its out-argument, as
+ * a client may. */
+void policykit_system_test_set_failure_contents(const char *contents);
 
 #ifdef __cplusplus
 }

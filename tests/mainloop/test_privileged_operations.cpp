@@ -126,9 +126,13 @@ TEST_F(PrivilegedOperations, ReadLogFileHandsOverTheTextOnlyOnSuccess)
     EXPECT_EQ(policykit_system_test_last_thread(), main_loop_thread());
 
     EXPECT_EQ(rix_read_log_file("no-such-log"), nullptr);
-    // The service still sends the text along with the failed result.
+    // Whatever a failed client left in the output slot is not handed over.
+    static const char left_behind[] = "partial";
+    policykit_system_test_set_failure_contents(left_behind);
     rixsim::set_system_result(sim, "ReadLogFile", 0);
-    EXPECT_EQ(rix_read_log_file("messages"), nullptr);
+    char *failed = rix_read_log_file("messages");
+    policykit_system_test_set_failure_contents(nullptr);
+    EXPECT_EQ(failed, nullptr);
     EXPECT_EQ(requests(),
               (Requests{"ReadLogFile messages", "ReadLogFile no-such-log", "ReadLogFile messages"}));
 }
