@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,10 +42,9 @@ Parsed literal_parse(const char *text)
 
 // Same codes, same outputs bit for bit (-0.0 is not 0.0), and outputs left
 // alone on failure by both.
-::testing::AssertionResult same(const std::string &text)
+::testing::AssertionResult same(const std::string &text, const Parsed &ref)
 {
     Parsed mine = library_parse(text.c_str());
-    Parsed ref = literal_parse(text.c_str());
     if (mine.code == ref.code && mine.seconds == ref.seconds && mine.code_real == ref.code_real &&
         std::memcmp(&mine.seconds_real, &ref.seconds_real, sizeof(double)) == 0)
         return ::testing::AssertionSuccess();
@@ -52,6 +52,11 @@ Parsed literal_parse(const char *text)
            << "\"" << rixtest::escaped(text) << "\": scanner " << mine.code << "/" << mine.seconds
            << " real " << mine.code_real << "/" << mine.seconds_real << ", literal " << ref.code
            << "/" << ref.seconds << " real " << ref.code_real << "/" << ref.seconds_real;
+}
+
+::testing::AssertionResult same(const std::string &text)
+{
+    return same(text, literal_parse(text.c_str()));
 }
 
 struct Case {
@@ -101,16 +106,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, DurationTable, ::testing::Values(
 
 TEST(DurationParse, MatchesTheExpressionOnALargeCorpus)
 {
-    std::vector<std::string> corpus = rixtest::duration_corpus(150000, 20240611);
+    const std::vector<std::string> corpus = rixtest::duration_corpus(150000, 20240611);
+    // The expression costs a compilation per call: the reference runs in
+    // several threads.
+    std::vector<Parsed> reference(corpus.size());
+    std::vector<std::thread> threads;
+    const std::size_t thread_count = 8;
+    for (std::size_t t = 0; t < thread_count; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = t; i < corpus.size(); i += thread_count)
+                reference[i] = literal_parse(corpus[i].c_str());
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
     std::size_t well_formed = 0, near_bound = 0, differences = 0;
-    for (const std::string &text : corpus) {
-        ::testing::AssertionResult result = same(text);
+    for (std::size_t i = 0; i < corpus.size(); ++i) {
+        ::testing::AssertionResult result = same(corpus[i], reference[i]);
         if (!result && ++differences <= 20)
             ADD_FAILURE() << result.message();
-        int seconds;
-        int code = rixtest::literal_parse_duration(text.c_str(), &seconds);
-        well_formed += code == 0;
-        near_bound += (code == 0 && seconds > 2147400000) || code == -3;
+        const Parsed &ref = reference[i];
+        well_formed += ref.code == 0;
+        near_bound += (ref.code == 0 && ref.seconds > 2147400000) || ref.code == -3;
     }
     EXPECT_EQ(differences, 0u);
     // The corpus must keep exercising both sides of the bound.
@@ -119,12 +137,35 @@ TEST(DurationParse, MatchesTheExpressionOnALargeCorpus)
 }
 
 // Every character in the place of a day count: the scanner's table of
-// Unicode decimal digits against the regular-expression engine's.
+// Unicode decimal digits against the regular-expression engine's, which
+// looks for the digits among a block of characters at a time.
 TEST(DurationParse, KnowsTheDecimalDigitsOfTheExpression)
 {
-    GRegex *digit = g_regex_new("^\\d$", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
-    ASSERT_NE(digit, nullptr);
+    GRegex *regex = g_regex_new("\\d", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
+    ASSERT_NE(regex, nullptr);
+    std::vector<bool> digit(0x110000, false);
     std::size_t digits = 0;
+    for (gunichar block = 0; block < 0x110000; block += 0x400) {
+        if (block >= 0xD800 && block < 0xE000)
+            continue;
+        std::string text;
+        for (gunichar c = std::max<gunichar>(block, 1); c < block + 0x400; ++c) {
+            char utf8[8];
+            text.append(utf8, g_unichar_to_utf8(c, utf8));
+        }
+        GMatchInfo *match = nullptr;
+        for (g_regex_match(regex, text.c_str(), GRegexMatchFlags(0), &match);
+             g_match_info_matches(match); g_match_info_next(match, nullptr)) {
+            char *found = g_match_info_fetch(match, 0);
+            digit[g_utf8_get_char(found)] = true;
+            g_free(found);
+            ++digits;
+        }
+        g_match_info_free(match);
+    }
+    g_regex_unref(regex);
+    EXPECT_GT(digits, 600u);
+
     for (gunichar c = 1; c < 0x110000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue;
@@ -132,16 +173,10 @@ TEST(DurationParse, KnowsTheDecimalDigitsOfTheExpression)
         int length = g_unichar_to_utf8(c, text + 1);
         text[1 + length] = 'D';
         text[2 + length] = '\0';
-        char alone[8];
-        alone[g_unichar_to_utf8(c, alone)] = '\0';
-        bool is_digit = g_regex_match(digit, alone, GRegexMatchFlags(0), nullptr);
-        digits += is_digit;
         int seconds = untouched;
-        int code = rix_parse_xsd_duration(text, &seconds);
-        ASSERT_EQ(code, is_digit ? 0 : -1) << "U+" << std::hex << c;
+        ASSERT_EQ(rix_parse_xsd_duration(text, &seconds), digit[c] ? 0 : -1)
+            << "U+" << std::hex << c;
     }
-    g_regex_unref(digit);
-    EXPECT_GT(digits, 600u);
 }
 
 TEST(DurationParse, RefusesEmptyNullAndHugeTexts)
