@@ -142,8 +142,11 @@ struct Task {
 gboolean run_task(gpointer data)
 {
     auto *task = static_cast<Task *>(data);
-    task->fn();
+    // Taken before the task is read: the task was filled in under this lock,
+    // which (unlike GLib's own, inside g_source_attach) the annotated helpers
+    // let ThreadSanitizer see.
     rix::mutex_lock(&task->mutex);
+    task->fn();
     task->done = true;
     g_cond_signal(&task->cond);
     rix::mutex_unlock(&task->mutex);
@@ -347,11 +350,11 @@ void Simulator::Impl::run_on_thread(const std::function<void()> &fn)
     task.fn = fn;
     g_mutex_init(&task.mutex);
     g_cond_init(&task.cond);
+    rix::mutex_lock(&task.mutex);
     GSource *source = g_idle_source_new();
     g_source_set_callback(source, run_task, &task, nullptr);
     g_source_attach(source, context);
     g_source_unref(source);
-    rix::mutex_lock(&task.mutex);
     while (!task.done)
         rix::cond_wait(&task.cond, &task.mutex);
     rix::mutex_unlock(&task.mutex);
