@@ -69,7 +69,7 @@ namespace {
 
 gboolean dispatch(GSource *source, GSourceFunc, gpointer)
 {
-    CommandSource *self = reinterpret_cast<Glue *>(source)->owner;
+    auto *self = static_cast<CommandSource *>(g_atomic_pointer_get(&reinterpret_cast<Glue *>(source)->owner));
     Pending *batch;
     {
         // Commands queued while this batch runs wait for the next iteration,
@@ -101,7 +101,9 @@ extern "C" CommandSource *command_source_new(CommandSourceFunc func)
     auto *self = new CommandSource;
     self->func = func;
     self->source = g_source_new(&source_funcs, sizeof(Glue));
-    reinterpret_cast<Glue *>(self->source)->owner = self;
+    // Published atomically: the main-loop thread may dispatch the source as
+    // soon as it is attached, and GLib's own locking is invisible to TSan.
+    g_atomic_pointer_set(&reinterpret_cast<Glue *>(self->source)->owner, self);
     g_source_set_name(self->source, "command source");
     g_source_attach(self->source, g_main_context_default());
     sources_created.fetch_add(1);
