@@ -165,9 +165,72 @@ RIXUTIL_API int rix_util_delay_reboot(guint delay);
 
 /* ===== Parameter reads ==================================================== */
 
+/* Device parameters ("root.…" names with text values) read from the camera's
+ * parameter service, "com.zorv.PolicyKitKorvel" on the system bus, with one
+ * synchronous call from the calling thread (at most 10 seconds). Nothing is
+ * cached. Each read takes and drops a reference to the shared system bus
+ * connection: hold one for the daemon's life (see the top of this header), or
+ * every read connects anew. Failures of the bus or of the service are logged
+ * at RIX_LOG_LEVEL_ERROR. Any thread, several at once. */
+
+/* Reads @parameter (required: NULL is a caller error, a critical message and
+ * NULL, @not_available untouched). Returns the value (transfer full: free
+ * with g_free; an empty value is an empty text), or NULL when it cannot be
+ * read. @not_available (may be NULL) is set to TRUE only when the service
+ * answered that the parameter does not exist ("Param Not Available", which is
+ * not logged), to FALSE in every other case. */
+RIXUTIL_API char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available);
+
+/* rix_util_get_parameter_or_na without the flag. */
+RIXUTIL_API char *rix_util_get_parameter(const char *parameter);
+
+/* Reads the parameters named in @parameters (NULL-terminated, required) in
+ * one call. Returns the first member of the service's reply, whatever its
+ * type (transfer full: release with g_variant_unref), or NULL when the call
+ * fails. An empty list gives NULL without any call. */
+RIXUTIL_API GVariant *rix_util_get_parameters(gchar **parameters);
+
+/* Reads @parameter as rix_util_get_parameter does and checks it against the
+ * allowed values that follow, a list of texts ended by NULL. Returns a copy
+ * of the first allowed value that equals the value but for ASCII letter case
+ * (in the letter case of the list), a copy of the value itself when the list
+ * is empty, or NULL when the read fails or nothing matches. Transfer full:
+ * free with g_free. */
+RIXUTIL_API char *rix_prm_read_validate(const char *parameter, ...) G_GNUC_NULL_TERMINATED;
+
 /* ----- end of parameter reads ----- */
 
 /* ===== D-Bus properties =================================================== */
+
+/* Properties of any service on the system bus, read and written through
+ * "org.freedesktop.DBus.Properties" with one synchronous call from the
+ * calling thread and the bus library's default timeout. Each call takes and
+ * drops a reference to the shared system bus connection (hold one for the
+ * daemon's life). Any thread, several at once. */
+
+/* Reads property @property_name of interface @interface_name on object
+ * @object_path of service @bus_name. Returns the value itself, not wrapped in
+ * a variant, of whatever type the service sends (transfer full: release with
+ * g_variant_unref; test its type before use), or NULL with @error set (free
+ * it with g_error_free; @error must hold NULL on entry). Logs nothing. */
+RIXUTIL_API GVariant *rix_util_get_dbus_parameter0(const char *bus_name, const char *object_path,
+                                                   const char *interface_name, const char *property_name,
+                                                   GError **error);
+
+/* As rix_util_get_dbus_parameter0, but a failure is logged as the warning
+ * "rixutil dbus get: <object path> <property> error: <reason>" and NULL
+ * returned. */
+RIXUTIL_API GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_path,
+                                                  const char *interface_name, const char *property_name);
+
+/* Writes a property of object @object_path of service @bus_name: @parameters
+ * is the whole argument tuple of "Set", type "(ssv)" (interface, property,
+ * new value), for instance g_variant_new ("(ssv)", ...). A floating
+ * @parameters is consumed, whatever the outcome. Returns TRUE when the
+ * service accepted the write, FALSE after the warning
+ * "rixutil dbus set: <bus name> <object path> error: <reason>". */
+RIXUTIL_API gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_path,
+                                                 GVariant *parameters);
 
 /* ----- end of D-Bus properties ----- */
 
@@ -262,6 +325,50 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 /* ----- end of capability probes ----- */
 
 /* ===== Storage paths ====================================================== */
+
+/* Where the recording configuration files are: the default storage is named
+ * by the device parameter "root.Recording.DefaultDiskId", its mount directory
+ * is told by the storage service "com.zorv.Storage", and the files are
+ * "recordings.conf", "recording_jobs.conf" and "tracks.conf" in
+ * "<mount directory>/ws/onvif/recording". Errors of this family's own are in
+ * the domain of the quark "RIX_utils_storage", code 0; the others are the
+ * bus's and the storage service's, handed on unchanged. Nothing is logged
+ * here (the parameter read logs its own failures). On FALSE the out argument
+ * is untouched; a NULL out argument is a caller error (a critical message,
+ * FALSE). Any thread, several at once. */
+
+/* Stores the default storage identifier through @storage_id (transfer full:
+ * free with g_free). FALSE with @error (may be NULL) set to
+ * "Failed to get the default storage id" when the parameter cannot be read. */
+RIXUTIL_API gboolean rix_util_get_default_storage_id(char **storage_id, GError **error);
+
+/* Asks the storage service for the mount directory of @storage_id (required)
+ * and stores it through @mount_dir (transfer full: free with g_free). FALSE
+ * with @error (may be NULL) set to the error of the bus, the proxy or the
+ * "GetStorageInfo" call. No cache: one D-Bus call each time. */
+RIXUTIL_API gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error);
+
+/* Store the path of the recordings, recording jobs or tracks configuration
+ * file of the default storage through @path (transfer full: free with
+ * g_free). Every call reads the default storage identifier (FALSE with
+ * "Failed to get the default storage id" when that fails, whatever is
+ * cached); the mount directory and the paths are cached until the identifier
+ * changes, so the storage service is asked only when none is cached. A
+ * failed look-up caches nothing and is tried again by the next call. */
+RIXUTIL_API gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error);
+RIXUTIL_API gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error);
+RIXUTIL_API gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error);
+
+/* The locks of the cache, statically initialised, named as G_LOCK_DEFINE
+ * names them (G_LOCK (default_storage_id) takes the first). Lock order:
+ * g__default_storage_id_lock before any other of them; a path's lock before
+ * g__main_dir_path_lock. A caller that takes them must keep that order and
+ * must not hold them while calling the functions above. */
+RIXUTIL_API extern GMutex g__default_storage_id_lock;
+RIXUTIL_API extern GMutex g__main_dir_path_lock;
+RIXUTIL_API extern GMutex g__recordings_config_path_lock;
+RIXUTIL_API extern GMutex g__recording_jobs_config_path_lock;
+RIXUTIL_API extern GMutex g__tracks_config_path_lock;
 
 /* ----- end of storage paths ----- */
 
