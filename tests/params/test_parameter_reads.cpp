@@ -194,6 +194,27 @@ TEST_F(ParameterReads, ValidatedReadMatchesWithoutRegardToCase)
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
 }
 
+TEST_F(ParameterReads, ConcurrentReadsEachGetTheirOwnValue)
+{
+    constexpr int kThreads = 8;
+    for (int t = 0; t < kThreads; t++)
+        sim.set_parameter("root.P" + std::to_string(t), "value " + std::to_string(t));
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; t++) {
+        readers.emplace_back([t, &wrong] {
+            std::string name = "root.P" + std::to_string(t);
+            for (int i = 0; i < 50; i++) {
+                if (take(rix_util_get_parameter(name.c_str())) != "value " + std::to_string(t))
+                    wrong[t]++;
+            }
+        });
+    }
+    for (auto &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
 // The reads give up after their ten-second timeout; both at once, so that
 // the test waits once.
 TEST_F(ParameterReads, SlowServiceTimesOut)
