@@ -9,5 +9,7 @@
 #define DEMO_SECTION(title) printf("\n== %s ==\n", title)
 
 void demo_values(void);
+void demo_params(void);
+void demo_storage(void);
 
 #endif

@@ -20,6 +20,8 @@ int main(void)
 
     printf("librixutil demo\n");
     demo_values();
+    demo_params();
+    demo_storage();
 
     if (bus)
         g_object_unref(bus);
