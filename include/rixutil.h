@@ -243,6 +243,77 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 
 /* ===== Fault builders ===================================================== */
 
+/* Every builder leaves an ONVIF fault in @soap's fault member, replacing any
+ * earlier fault of the context; the handler then returns SOAP_FAULT and gSOAP
+ * sends it. The fault's pieces live in context memory until the request ends.
+ * A NULL @soap is a caller error: a critical message, nothing is built.
+ *
+ * The fault's detail is one text, wrapped as "<SOAP-ENV:Text>" text
+ * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
+ * NULL, else the row's default detail; an empty text means no detail at all.
+ * It is escaped (&, <, >, " and ' become entities), so client input in it can
+ * neither break the answer nor add markup to it.
+ *
+ * Rows and indexes are not checked: pass one that the catalogue holds. The
+ * classes Sender and Receiver are built through gSOAP's
+ * soap_sender_fault_subcode / soap_receiver_fault_subcode, which set the
+ * context's error to SOAP_FAULT; the classes VersionMismatch, MustUnderstand
+ * and DataEncodingUnknown are assembled here as SOAP 1.2 records (code values
+ * "env:VersionMismatch", "env:MustUnderstand", "env:DataEncodingUnknown", the
+ * prefix "env" bound to the SOAP 1.2 envelope by the namespace table) and
+ * leave the error as it was.
+ *
+ * A SOAP 1.1 context has no SOAP 1.2 code records: gSOAP puts the subcode in
+ * its faultcode, and the second-level subcode is dropped. When context memory
+ * runs out part-way (the allocator logs it), the fault keeps what was built:
+ * without its second level, or, for the classes built here, without the
+ * records that could not be made. */
+
+/* The fault of row @row of the whole catalogue (0 to 142): its class, its
+ * first-level subcode (never the second level), its reason and detail. */
+RIXUTIL_API void soap_fault_generic(struct soap *soap, int row, const char *text);
+
+/* The fault of row @index of one service's section of the catalogue, with
+ * its first-level subcode and, nested in it, its second-level subcode. */
+RIXUTIL_API void soap_fault_device_management(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_media_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_imaging_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_analytics_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_ptz_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_rec_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_replay_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, const char *text);
+
+/* A fault from the caller's texts, nested as a service's fault is; all texts
+ * are copied. @code is matched exactly against "env:Sender", "env:Receiver",
+ * "env:VersionMismatch", "env:MustUnderstand" and "env:DataEncodingUnknown";
+ * any other text, NULL included, gives Receiver. The three classes without a
+ * gSOAP builder get @subcode and @sub_subcode nested below their code value
+ * all the same. A NULL @sub_subcode gives a fault with its first level only; a
+ * NULL @subcode a fault without subcodes. @detail (may be NULL or empty: no
+ * detail) is the detail text; @reason should not be NULL, as SOAP 1.2 wants a
+ * reason text. */
+RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char *subcode,
+                                 const char *sub_subcode, const char *reason, const char *detail);
+
+/* Replaces the engine error in @soap's error member by the matching fault of
+ * the general section, built as SOAP 1.2 (the context's version becomes 2).
+ * Validation errors get the detail "Validation constraint violation: ..."
+ * naming the violation, for id errors the context's id, and the element being
+ * read (its tag), cut to 255 bytes at a character boundary; SOAP_MUSTUNDERSTAND
+ * names the element in the same way. Does nothing when the error is SOAP_FAULT:
+ * the fault is built already. */
+RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap);
+
+/* Copies the texts of @soap's SOAP 1.2 fault out, each as a new string
+ * (transfer full: free with g_free): its code value to @code, its first- and
+ * second-level subcode values to @subcode and @sub_subcode, its reason text to
+ * @reason. All four pointers are required. An output for which the fault has
+ * no text is left as it was, so set them to NULL first; when the context has
+ * no fault or its code has no value, none is touched. */
+RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, char **subcode,
+                                              char **sub_subcode, char **reason);
+
 /* ----- end of fault builders ----- */
 
 /* ===== Certificate sets, cipher lists and PEM conversion ================== */
