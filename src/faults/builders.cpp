@@ -3,6 +3,8 @@
 #include "rixutil.h"
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "rixsoapH.h"
 
@@ -13,6 +15,11 @@
 namespace {
 
 using rix::FaultSection;
+
+static_assert(std::is_trivially_destructible_v<SOAP_ENV__Fault> && std::is_trivially_destructible_v<SOAP_ENV__Code> &&
+                  std::is_trivially_destructible_v<SOAP_ENV__Reason> &&
+                  std::is_trivially_destructible_v<SOAP_ENV__Detail>,
+              "fault records live in plain context memory");
 
 // gSOAP's fault functions fill whatever record they find on the context: a
 // fresh one keeps an earlier fault's detail or second-level subcode from
@@ -34,9 +41,12 @@ const char *code_value_of_class(int32_t code_class)
     }
 }
 
+// A zero record in context memory, freed with it (the records have no
+// destructor to run).
 template <typename Record> Record *new_record(struct soap *soap)
 {
-    return static_cast<Record *>(xsoap_malloc0(soap, sizeof(Record)));
+    void *block = xsoap_malloc0(soap, sizeof(Record));
+    return block ? new (block) Record() : nullptr;
 }
 
 // gSOAP has no builder for the classes without a subcode (0 to 2): the fault
@@ -72,15 +82,20 @@ struct SOAP_ENV__Code *build_fault_by_hand(struct soap *soap, int32_t code_class
 }
 
 // Hangs a new code record carrying a copy of @value below @parent. Returns it,
-// or NULL when there is no @parent, no @value or no memory.
+// or NULL when there is no @parent, no @value or no memory. The record and
+// the copy share one block: a fault is built on every failed request.
 struct SOAP_ENV__Code *attach_subcode(struct soap *soap, struct SOAP_ENV__Code *parent, const char *value)
 {
     if (!parent || !value)
         return nullptr;
-    auto *subcode = new_record<SOAP_ENV__Code>(soap);
-    if (!subcode)
+    size_t value_size = std::strlen(value) + 1;
+    void *block = xsoap_malloc(soap, sizeof(SOAP_ENV__Code) + value_size);
+    if (!block)
         return nullptr;
-    subcode->SOAP_ENV__Value = xsoap_strdup(soap, value);
+    auto *subcode = new (block) SOAP_ENV__Code();
+    auto *copy = reinterpret_cast<char *>(subcode + 1);
+    std::memcpy(copy, value, value_size);
+    subcode->SOAP_ENV__Value = copy;
     parent->SOAP_ENV__Subcode = subcode;
     return subcode;
 }
@@ -96,14 +111,20 @@ struct SOAP_ENV__Code *gsoap_first_level(struct soap *soap)
 }
 
 // A fault of class Sender or Receiver through gSOAP, without second level.
-// Returns the first-level subcode record, or NULL when there is none.
+// The wrapped detail is in context memory already: it is hung in the fault
+// where gSOAP would hang its own copy. Returns the first-level subcode record,
+// or NULL when there is none.
 struct SOAP_ENV__Code *build_through_gsoap(struct soap *soap, int32_t code_class, const char *subcode,
-                                           const char *reason, const char *detail)
+                                           const char *reason, char *detail)
 {
     if (code_class == rix::kFaultSender)
-        soap_sender_fault_subcode(soap, subcode, reason, detail);
+        soap_sender_fault_subcode(soap, subcode, reason, nullptr);
     else
-        soap_receiver_fault_subcode(soap, subcode, reason, detail);
+        soap_receiver_fault_subcode(soap, subcode, reason, nullptr);
+    if (detail) {
+        if (const char **slot = soap_faultdetail(soap))
+            *slot = detail;
+    }
     return gsoap_first_level(soap);
 }
 
