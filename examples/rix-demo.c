@@ -11,5 +11,6 @@ int main(void)
 {
     printf("librixutil demo\n");
     demo_values();
+    demo_faults();
     return 0;
 }
