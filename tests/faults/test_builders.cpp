@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +312,33 @@ TEST(FaultBuilders, NullContextIsACallerError)
     EXPECT_EQ(LogCapture::take(),
               Messages{rixtest::precondition("xsoap_get_soap_fault_message",
                                              "code != NULL && subcode != NULL && sub_subcode != NULL && reason != NULL")});
+}
+
+// Request threads build faults at the same time, each in its own context:
+// the catalogue is the only thing they share.
+TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
+{
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(kThreads, 0);
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; i++) {
+                Soap12Context soap;
+                std::string text = "relay " + std::to_string(t) + "<" + std::to_string(i) + ">";
+                soap_fault_device_management(soap, 32, text.c_str());
+                FaultTexts texts = read_back(soap);
+                std::string expected_detail = "<SOAP-ENV:Text>relay " + std::to_string(t) + "&lt;" +
+                                              std::to_string(i) + "&gt;</SOAP-ENV:Text>";
+                if (texts.sub_subcode != std::optional<std::string>("ter:RelayToken") ||
+                    expected_detail != soap.get()->fault->SOAP_ENV__Detail->__any)
+                    wrong[t]++;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 } // namespace
