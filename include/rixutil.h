@@ -258,10 +258,11 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
  * classes Sender and Receiver are built through gSOAP's
  * soap_sender_fault_subcode / soap_receiver_fault_subcode, which set the
  * context's error to SOAP_FAULT; the classes VersionMismatch, MustUnderstand
- * and DataEncodingUnknown are assembled here as SOAP 1.2 records (code values
- * "env:VersionMismatch", "env:MustUnderstand", "env:DataEncodingUnknown", the
- * prefix "env" bound to the SOAP 1.2 envelope by the namespace table) and
- * leave the error as it was.
+ * and DataEncodingUnknown are assembled here as SOAP 1.2 records with the code
+ * values "env:VersionMismatch", "env:MustUnderstand" and
+ * "env:DataEncodingUnknown", and leave the error as it was. Clients resolve
+ * that prefix: the daemon's namespace table must bind "env" to the SOAP 1.2
+ * envelope namespace, as the bindings' table does.
  *
  * A SOAP 1.1 context has no SOAP 1.2 code records: gSOAP puts the subcode in
  * its faultcode, and the second-level subcode is dropped. When context memory
