@@ -33,6 +33,8 @@ const char *entity_for(char c)
     }
 }
 
+constexpr char kSpecial[] = "&<>\"'";
+
 size_t escaped_length(const char *text)
 {
     size_t length = 0;
@@ -49,20 +51,8 @@ char *append(char *out, const char *text, size_t length)
     return out + length;
 }
 
-} // namespace
-
-char *wrap_fault_detail(struct soap *soap, const char *text)
+char *append_escaped(char *out, const char *text)
 {
-    if (!text || !*text)
-        return nullptr;
-
-    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
-    size_t size = escaped_length(text) + sizeof kOpen + sizeof kClose - 1;
-    auto *block = static_cast<char *>(xsoap_malloc0(soap, size));
-    if (!block)
-        return nullptr;
-
-    char *out = append(block, kOpen, sizeof kOpen - 1);
     for (const char *p = text; *p; p++) {
         const char *entity = entity_for(*p);
         if (entity)
@@ -70,6 +60,28 @@ char *wrap_fault_detail(struct soap *soap, const char *text)
         else
             *out++ = *p;
     }
+    return out;
+}
+
+} // namespace
+
+char *wrap_fault_detail(struct soap *soap, const char *text)
+{
+    if (!text || !*text)
+        return nullptr;
+
+    // Most texts need no entity: they are copied whole.
+    size_t plain_length = std::strcspn(text, kSpecial);
+    bool plain = text[plain_length] == '\0';
+
+    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
+    size_t size = (plain ? plain_length : escaped_length(text)) + sizeof kOpen + sizeof kClose - 1;
+    auto *block = static_cast<char *>(xsoap_malloc0(soap, size));
+    if (!block)
+        return nullptr;
+
+    char *out = append(block, kOpen, sizeof kOpen - 1);
+    out = plain ? append(out, text, plain_length) : append_escaped(out, text);
     append(out, kClose, sizeof kClose - 1);
     return block;
 }
