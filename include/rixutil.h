@@ -247,6 +247,8 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
  * earlier fault of the context; the handler then returns SOAP_FAULT and gSOAP
  * sends it. The fault's pieces live in context memory until the request ends.
  * A NULL @soap is a caller error: a critical message, nothing is built.
+ * Threads: any thread, each with a context of its own; the catalogue is
+ * constant.
  *
  * The fault's detail is one text, wrapped as "<SOAP-ENV:Text>" text
  * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
@@ -292,8 +294,8 @@ RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, con
  * gSOAP builder get @subcode and @sub_subcode nested below their code value
  * all the same. A NULL @sub_subcode gives a fault with its first level only; a
  * NULL @subcode a fault without subcodes. @detail (may be NULL or empty: no
- * detail) is the detail text; @reason should not be NULL, as SOAP 1.2 wants a
- * reason text. */
+ * detail) is the detail text. @reason should not be NULL: SOAP 1.2 wants a
+ * reason, and a NULL one is sent as an empty Reason Text. */
 RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char *subcode,
                                  const char *sub_subcode, const char *reason, const char *detail);
 
@@ -302,8 +304,10 @@ RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char
  * Validation errors get the detail "Validation constraint violation: ..."
  * naming the violation, for id errors the context's id, and the element being
  * read (its tag), cut to 255 bytes at a character boundary; SOAP_MUSTUNDERSTAND
- * names the element in the same way. Does nothing when the error is SOAP_FAULT:
- * the fault is built already. */
+ * names the element in the same way. The error then is SOAP_FAULT, or stays
+ * the engine's for the rows of VersionMismatch, MustUnderstand and
+ * DataEncodingUnknown; gSOAP sends the fault either way. Does nothing when the
+ * error is SOAP_FAULT: the fault is built already. */
 RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap);
 
 /* Copies the texts of @soap's SOAP 1.2 fault out, each as a new string
