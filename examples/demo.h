@@ -9,6 +9,7 @@
 #define DEMO_SECTION(title) printf("\n== %s ==\n", title)
 
 void demo_values(void);
+void demo_formats(void);
 void demo_faults(void);
 
 #endif

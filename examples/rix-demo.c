@@ -20,6 +20,7 @@ int main(void)
 
     printf("librixutil demo\n");
     demo_values();
+    demo_formats();
     demo_faults();
 
     if (bus)
