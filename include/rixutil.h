@@ -342,6 +342,93 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
 
 /* ===== Service registry and capability serialisation ====================== */
 
+/* Returns a service's capabilities as a new XML text (transfer full: the
+ * caller frees it with g_free), or NULL. */
+typedef char *(*RixCapabilityProducer)(void);
+
+/* A start-up function of a service module. */
+typedef void (*RixServiceInitFunc)(void);
+
+/* One web service of the daemon. The first member is "namespace" in C; C++,
+ * where that is a keyword, sees the same member as "namespace_uri". */
+typedef struct RixServiceInfo {
+#ifdef __cplusplus
+    char *namespace_uri;
+#else
+    char *namespace;
+#endif
+    char *quorb_xaddr;  /* the address under the device's quorb interface */
+    char *onvif_xaddr;  /* the ONVIF address (XAddr) */
+    /* Given to rix_services_register_service: the RixCapabilityProducer of
+     * the service, cast to a pointer, or NULL. Returned by
+     * rix_services_get_services: the capability text (char *) or NULL. */
+    gpointer capabilities;
+    int ver_major;
+    int ver_minor;
+} RixServiceInfo;
+
+/* The registry is a directory of key files, "/var/run/rix/services/" (below
+ * RIXUTIL_ROOT when that is set), shared by every process of the daemon, and
+ * in each process a table from a service namespace to its capability
+ * producer. File names are the registrants' choice; only names that end in
+ * ".conf" are listed, and a name is refused when the path it makes,
+ * "/var/run/rix/services/" and the name, would exceed 255 characters (233
+ * characters of name). None of these functions reports to the caller: every
+ * failure is logged as a warning. The functions that change the start-up
+ * list or the producer table may be called from any thread; the daemon
+ * makes them from one thread during start-up and shutdown. */
+
+/* Appends @init to the start-up list. A function registered after
+ * rix_services_call_init has run waits for the next rix_services_call_init. */
+RIXUTIL_API void rix_services_register_init(RixServiceInitFunc init);
+
+/* Calls the start-up functions in the order registered, including those that
+ * a running start-up function registers, then empties the list. With no
+ * function registered: nothing. */
+RIXUTIL_API void rix_services_call_init(void);
+
+/* Writes the registry file @file_name for @info (group "SERVICE", keys
+ * NAMESPACE, QUORB_XADDR, ONVIF_XADDR, VER_MAJOR, VER_MINOR), creating the
+ * directory (mode 0755) as needed and replacing any earlier file of that
+ * name as a whole, so that readers never see half a file. If
+ * info->capabilities is not NULL it becomes the producer of the namespace in
+ * this process, replacing an earlier one; it stays so even if the file
+ * cannot be written. Does nothing when @file_name or any of the three texts
+ * is NULL. @info stays the caller's; its texts are copied into the file. */
+RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const char *file_name);
+
+/* Appends to @services (a GArray of RixServiceInfo pointers, required) one
+ * new record per readable registry file, in directory order. A record's
+ * capabilities are the text of this process's producer of its namespace,
+ * with a leading XML declaration removed, when @with_capabilities is TRUE
+ * and there is such a producer; otherwise NULL. Transfer full: free each
+ * text and record with g_free. Files that cannot be read or lack a key are
+ * skipped (logged). */
+RIXUTIL_API void rix_services_get_services(GArray *services, gboolean with_capabilities);
+
+/* Drops this process's producer of the namespace named in registry file
+ * @file_name (if the file can be read) and deletes the file; a file that
+ * cannot be deleted, or does not exist, is logged. NULL: nothing. */
+RIXUTIL_API void rix_services_unregister_service(const char *file_name);
+
+/* gSOAP's generated serialiser (soap_serialize_T) and writer (soap_put_T) of
+ * the object's type, with the object as a const void pointer: wrap the
+ * generated functions in functions of exactly these types. */
+typedef void (*RixSerializeFunc)(struct soap *soap, const void *object);
+typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag, const char *type);
+
+/* Writes @object as XML text: a private gSOAP context with the one namespace
+ * binding @prefix = @namespace_uri writes it under element @tag, NULL
+ * pointers written as nil elements (SOAP_XML_NIL). Returns everything gSOAP
+ * wrote (an XML declaration may come first; "" if it wrote nothing), whole
+ * even where gSOAP stopped at an error of its own; NULL only when no gSOAP
+ * context could be made. Transfer full: free with g_free. @object,
+ * @serialize and @put are required (preconditions). Any thread, any number
+ * at once. */
+RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri,
+                                             const void *object, const char *tag,
+                                             RixSerializeFunc serialize, RixPutFunc put);
+
 /* ----- end of service registry ----- */
 
 /* ===== I/O ports ========================================================== */
