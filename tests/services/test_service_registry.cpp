@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,41 @@ TEST_F(ServiceRegistry, OverlongNameIsRefusedByEveryOperation)
               Messages{warning("rix_services_unregister_service: failed to remove -- " + path(overlong))});
     EXPECT_TRUE(std::filesystem::exists(path(overlong)));
     EXPECT_EQ(read_file(path(cut)), bystander);
+}
+
+// Request threads list services while a module comes and goes.
+TEST_F(ServiceRegistry, ListingRunsWhileServicesComeAndGo)
+{
+    for (int i = 0; i < 5; i++) {
+        std::string namespace_uri = "urn:stable:" + std::to_string(i);
+        RixServiceInfo info = service(namespace_uri.c_str(), produce_first);
+        rix_services_register_service(&info, ("stable" + std::to_string(i) + ".conf").c_str());
+    }
+    std::thread module([] {
+        RixServiceInfo info = service("urn:moving", produce_second);
+        for (int i = 0; i < 100; i++) {
+            rix_services_register_service(&info, "moving.conf");
+            rix_services_unregister_service("moving.conf");
+        }
+    });
+    std::vector<std::thread> requests;
+    for (int t = 0; t < 4; t++) {
+        requests.emplace_back([] {
+            for (int i = 0; i < 25; i++) {
+                auto listed = list_services(TRUE);
+                for (int s = 0; s < 5; s++)
+                    EXPECT_EQ(listed.at("urn:stable:" + std::to_string(s)).capabilities, "<first/>");
+                if (listed.count("urn:moving") && listed["urn:moving"].has_capabilities)
+                    EXPECT_EQ(listed["urn:moving"].capabilities, "<second/>");
+            }
+        });
+    }
+    module.join();
+    for (std::thread &request : requests)
+        request.join();
+    // A file deleted between the directory read and the file read.
+    for (const auto &message : LogCapture::take())
+        EXPECT_NE(message.text.find("moving.conf"), std::string::npos) << message;
 }
 
 } // namespace
