@@ -9,7 +9,19 @@
 
 int main(void)
 {
+    /* Like the daemon, hold the system bus for the whole run: GLib keeps its
+     * shared connection only while somebody holds a reference to it. */
+    GError *error = NULL;
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, NULL, &error);
+    if (!bus) {
+        fprintf(stderr, "rix-demo: no system bus: %s\n", error->message);
+        g_error_free(error);
+    }
+
     printf("librixutil demo\n");
     demo_values();
+
+    if (bus)
+        g_object_unref(bus);
     return 0;
 }

@@ -17,7 +17,7 @@ Value make_value(GVariant *variant)
 {
     if (!variant)
         return nullptr;
-    return Value(g_variant_ref_sink(variant), g_variant_unref);
+    return Value(g_variant_take_ref(variant), g_variant_unref);
 }
 
 Fault Fault::error(const std::string &name, const std::string &message)
@@ -526,6 +526,10 @@ void Simulator::stop()
     impl_->run_on_thread([this] { impl_->unregister_all(); });
     g_main_loop_quit(impl_->loop);
     g_thread_join(impl_->thread);
+    // GDBus frees an unregistered object's data from an idle on the
+    // serving context: let those run before the context goes.
+    while (g_main_context_iteration(impl_->context, FALSE)) {
+    }
     g_main_loop_unref(impl_->loop);
     g_main_context_unref(impl_->context);
     g_dbus_connection_close_sync(impl_->connection, nullptr, nullptr);

@@ -31,7 +31,8 @@ out = subprocess.run([nm, '-D', '--defined-only', library], check=True,
 exported = set()
 for line in out.splitlines():
     parts = line.split()
-    if len(parts) == 3 and parts[1] in 'TDBRVWiu':
+    # AddressSanitizer adds an __odr_asan.<name> twin of every global.
+    if len(parts) == 3 and parts[1] in 'TDBRVWiu' and not parts[2].startswith('__odr_asan.'):
         exported.add(parts[2].split('@')[0])
 
 missing = sorted(declared - exported)
