@@ -9,5 +9,6 @@
 #define DEMO_SECTION(title) printf("\n== %s ==\n", title)
 
 void demo_values(void);
+void demo_services(void);
 
 #endif

@@ -20,6 +20,7 @@ int main(void)
 
     printf("librixutil demo\n");
     demo_values();
+    demo_services();
 
     if (bus)
         g_object_unref(bus);
