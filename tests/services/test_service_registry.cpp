@@ -379,8 +379,10 @@ TEST_F(ServiceRegistry, ListingRunsWhileServicesComeAndGo)
                 auto listed = list_services(TRUE);
                 for (int s = 0; s < 5; s++)
                     EXPECT_EQ(listed.at("urn:stable:" + std::to_string(s)).capabilities, "<first/>");
-                if (listed.count("urn:moving") && listed["urn:moving"].has_capabilities)
-                    EXPECT_EQ(listed["urn:moving"].capabilities, "<second/>");
+                auto moving = listed.find("urn:moving");
+                if (moving != listed.end() && moving->second.has_capabilities) {
+                    EXPECT_EQ(moving->second.capabilities, "<second/>");
+                }
             }
         });
     }

@@ -38,7 +38,8 @@ TEST(ServiceUrl, SchemeAndAddressIsFollowedByThePath)
     rix_create_soap_userdata(soap);
     EXPECT_EQ(take_text(rix_util_build_http_url(soap, "/onvif/services")), "/onvif/services");
 
-    rix_set_wsscheme_addr_userdata(soap, g_strdup("http://192.168.0.90"));
+    char *first = g_strdup("http://192.168.0.90");
+    rix_set_wsscheme_addr_userdata(soap, first);
     EXPECT_EQ(take_text(rix_util_build_http_url(soap, rix_util_device_xaddr_path())),
               "http://192.168.0.90/onvif/device_service");
     EXPECT_EQ(take_text(rix_util_build_http_url(soap, "")), "http://192.168.0.90");
@@ -46,11 +47,10 @@ TEST(ServiceUrl, SchemeAndAddressIsFollowedByThePath)
     rix_set_wsscheme_addr_userdata(soap, g_strdup("https://[fe80::1]:8443/"));
     EXPECT_EQ(take_text(rix_util_build_http_url(soap, "/onvif/services")),
               "https://[fe80::1]:8443//onvif/services");
-    // The scheme text set first was overwritten, not released: ours to free.
-    g_free(rix_get_wsscheme_addr_userdata(soap));
-    rix_set_wsscheme_addr_userdata(soap, g_strdup("http://cam"));
+    // The text set first was overwritten, not released: it is still ours.
+    g_free(first);
 
-    EXPECT_EQ(take_text(rix_util_build_http_url(soap, nullptr)), "http://cam");
+    EXPECT_EQ(take_text(rix_util_build_http_url(soap, nullptr)), "https://[fe80::1]:8443/");
     EXPECT_EQ(rix_util_build_http_url(nullptr, "/x"), nullptr);
     EXPECT_EQ(LogCapture::take(), (Messages{precondition("rix_util_build_http_url", "path != NULL"),
                                             precondition("rix_util_build_http_url", "soap != NULL")}));
