@@ -394,7 +394,8 @@ RIXUTIL_API void rix_services_call_init(void);
  * info->capabilities is not NULL it becomes the producer of the namespace in
  * this process, replacing an earlier one; it stays so even if the file
  * cannot be written. Does nothing when @file_name or any of the three texts
- * is NULL. @info stays the caller's; its texts are copied into the file. */
+ * is NULL; stores nothing for a refused (too long) @file_name. @info stays
+ * the caller's; its texts are copied into the file. */
 RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const char *file_name);
 
 /* Appends to @services (a GArray of RixServiceInfo pointers, required) one
