@@ -11,5 +11,6 @@
 void demo_values(void);
 void demo_formats(void);
 void demo_faults(void);
+void demo_services(void);
 
 #endif

@@ -22,6 +22,7 @@ int main(void)
     demo_values();
     demo_formats();
     demo_faults();
+    demo_services();
 
     if (bus)
         g_object_unref(bus);
