@@ -9,6 +9,9 @@
 #define DEMO_SECTION(title) printf("\n== %s ==\n", title)
 
 void demo_values(void);
+void demo_formats(void);
+void demo_faults(void);
+void demo_services(void);
 void demo_params(void);
 void demo_storage(void);
 

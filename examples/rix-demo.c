@@ -20,6 +20,9 @@ int main(void)
 
     printf("librixutil demo\n");
     demo_values();
+    demo_formats();
+    demo_faults();
+    demo_services();
     demo_params();
     demo_storage();
 
