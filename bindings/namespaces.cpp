@@ -1,6 +1,8 @@
 // The daemon's namespace table: the SOAP 1.2 envelope prefixes, the ONVIF
 // error namespace that fault subcodes are qualified with, and the schemas of
-// the records in rixsoap.h.
+// the records in rixsoap.h. "env" is the envelope once more: the fault codes
+// that the library assembles itself are written "env:VersionMismatch" and so
+// on, and a client must be able to resolve that prefix.
 #include "rixsoapH.h"
 
 SOAP_NMAC struct Namespace namespaces[] = {
@@ -8,6 +10,7 @@ SOAP_NMAC struct Namespace namespaces[] = {
     {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://schemas.xmlsoap.org/soap/encoding/", nullptr},
     {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},
     {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", nullptr},
+    {"env", "http://www.w3.org/2003/05/soap-envelope", nullptr, nullptr},
     {"ter", "http://www.onvif.org/ver10/error", nullptr, nullptr},
     {"tt", "http://www.onvif.org/ver10/schema", nullptr, nullptr},
     {"tmd", "http://www.onvif.org/ver10/deviceIO/wsdl", nullptr, nullptr},

@@ -10,6 +10,10 @@
 
 void demo_values(void);
 void demo_formats(void);
+void demo_faults(void);
+void demo_services(void);
+void demo_params(void);
+void demo_storage(void);
 void demo_mainloop(void);
 
 #endif

@@ -21,6 +21,10 @@ int main(void)
     printf("librixutil demo\n");
     demo_values();
     demo_formats();
+    demo_faults();
+    demo_services();
+    demo_params();
+    demo_storage();
     demo_mainloop();
 
     if (bus)

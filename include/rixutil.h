@@ -166,9 +166,72 @@ RIXUTIL_API int rix_util_delay_reboot(guint delay);
 
 /* ===== Parameter reads ==================================================== */
 
+/* Device parameters ("root.…" names with text values) read from the camera's
+ * parameter service, "com.zorv.PolicyKitKorvel" on the system bus, with one
+ * synchronous call from the calling thread (at most 10 seconds). Nothing is
+ * cached. Each read takes and drops a reference to the shared system bus
+ * connection: hold one for the daemon's life (see the top of this header), or
+ * every read connects anew. Failures of the bus or of the service are logged
+ * at RIX_LOG_LEVEL_ERROR. Any thread, several at once. */
+
+/* Reads @parameter (required: NULL is a caller error, a critical message and
+ * NULL, @not_available untouched). Returns the value (transfer full: free
+ * with g_free; an empty value is an empty text), or NULL when it cannot be
+ * read. @not_available (may be NULL) is set to TRUE only when the service
+ * answered that the parameter does not exist ("Param Not Available", which is
+ * not logged), to FALSE in every other case. */
+RIXUTIL_API char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available);
+
+/* rix_util_get_parameter_or_na without the flag. */
+RIXUTIL_API char *rix_util_get_parameter(const char *parameter);
+
+/* Reads the parameters named in @parameters (NULL-terminated, required) in
+ * one call. Returns the first member of the service's reply, whatever its
+ * type (transfer full: release with g_variant_unref), or NULL when the call
+ * fails. An empty list gives NULL without any call. */
+RIXUTIL_API GVariant *rix_util_get_parameters(gchar **parameters);
+
+/* Reads @parameter as rix_util_get_parameter does and checks it against the
+ * allowed values that follow, a list of texts ended by NULL. Returns a copy
+ * of the first allowed value that equals the value but for ASCII letter case
+ * (in the letter case of the list), a copy of the value itself when the list
+ * is empty, or NULL when the read fails or nothing matches. Transfer full:
+ * free with g_free. */
+RIXUTIL_API char *rix_prm_read_validate(const char *parameter, ...) G_GNUC_NULL_TERMINATED;
+
 /* ----- end of parameter reads ----- */
 
 /* ===== D-Bus properties =================================================== */
+
+/* Properties of any service on the system bus, read and written through
+ * "org.freedesktop.DBus.Properties" with one synchronous call from the
+ * calling thread and the bus library's default timeout. Each call takes and
+ * drops a reference to the shared system bus connection (hold one for the
+ * daemon's life). Any thread, several at once. */
+
+/* Reads property @property_name of interface @interface_name on object
+ * @object_path of service @bus_name. Returns the value itself, not wrapped in
+ * a variant, of whatever type the service sends (transfer full: release with
+ * g_variant_unref; test its type before use), or NULL with @error set (free
+ * it with g_error_free; @error must hold NULL on entry). Logs nothing. */
+RIXUTIL_API GVariant *rix_util_get_dbus_parameter0(const char *bus_name, const char *object_path,
+                                                   const char *interface_name, const char *property_name,
+                                                   GError **error);
+
+/* As rix_util_get_dbus_parameter0, but a failure is logged as the warning
+ * "rixutil dbus get: <object path> <property> error: <reason>" and NULL
+ * returned. */
+RIXUTIL_API GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_path,
+                                                  const char *interface_name, const char *property_name);
+
+/* Writes a property of object @object_path of service @bus_name: @parameters
+ * is the whole argument tuple of "Set", type "(ssv)" (interface, property,
+ * new value), for instance g_variant_new ("(ssv)", ...). A floating
+ * @parameters is consumed, whatever the outcome. Returns TRUE when the
+ * service accepted the write, FALSE after the warning
+ * "rixutil dbus set: <bus name> <object path> error: <reason>". */
+RIXUTIL_API gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_path,
+                                                 GVariant *parameters);
 
 /* ----- end of D-Bus properties ----- */
 
@@ -236,13 +299,180 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 
 /* ===== Per-request user data ============================================== */
 
+/* The request-wide data that the daemon's modules share beside a gSOAP
+ * context, hung on the context's "user" member by rix_create_soap_userdata.
+ * The record owns tev, wssecurity, wsservice and wsscheme_addr, which must
+ * therefore come from the GLib allocator: it releases them with g_free. It
+ * never releases api. Treat the layout as the library's: use the accessors.
+ * A context and its record are used by one thread at a time. */
+typedef struct RixSoapUserdata {
+    void *tev;           /* event-service data */
+    void *wssecurity;    /* WS-Security data */
+    void *wsservice;     /* data of the web service handling the request */
+    void *wsscheme_addr; /* text the request's URLs begin with ("http://host") */
+    void *api;           /* the daemon's API layer; not owned */
+} RixSoapUserdata;
+
+/* The record of @soap: the one already stored in soap->user, unchanged, or a
+ * new one with all slots NULL, stored there. Owned by the context: release it
+ * with rix_free_soap_userdata. */
+RIXUTIL_API RixSoapUserdata *rix_create_soap_userdata(struct soap *soap);
+
+/* Releases the owned slots (g_free) and the record, and sets soap->user to
+ * NULL. The api value is left to its setter. Without a record: nothing. */
+RIXUTIL_API void rix_free_soap_userdata(struct soap *soap);
+
+/* The setters store a value in their slot of the record, which must exist
+ * (rix_create_soap_userdata): without one the call is a caller error (a
+ * critical message; nothing is stored and the value stays the caller's). The
+ * slot's previous value is overwritten, not released. An owned slot's value
+ * becomes the record's (transfer full; allocated with g_malloc). */
+RIXUTIL_API void rix_set_tev_userdata(struct soap *soap, void *tev);
+RIXUTIL_API void rix_set_wssecurity_userdata(struct soap *soap, void *wssecurity);
+RIXUTIL_API void rix_set_wsservice_userdata(struct soap *soap, void *wsservice);
+RIXUTIL_API void rix_set_wsscheme_addr_userdata(struct soap *soap, char *wsscheme_addr);
+/* Transfer none: the record never releases @api. */
+RIXUTIL_API void rix_set_api_userdata(struct soap *soap, void *api);
+
+/* The getters return their slot's value (transfer none: the record keeps it),
+ * or NULL when the slot is empty or @soap has no record. */
+RIXUTIL_API void *rix_get_tev_userdata(struct soap *soap);
+RIXUTIL_API void *rix_get_wssecurity_userdata(struct soap *soap);
+RIXUTIL_API void *rix_get_wsservice_userdata(struct soap *soap);
+RIXUTIL_API char *rix_get_wsscheme_addr_userdata(struct soap *soap);
+
+/* The removers empty their slot and hand its value back (transfer full for
+ * tev and wssecurity: free with g_free), or NULL without a record. */
+RIXUTIL_API void *rix_remove_tev_userdata(struct soap *soap);
+RIXUTIL_API void *rix_remove_wssecurity_userdata(struct soap *soap);
+RIXUTIL_API void *rix_remove_api_userdata(struct soap *soap);
+
+/* Release their slot's value with g_free and empty the slot. Without a
+ * record: nothing. */
+RIXUTIL_API void rix_free_tev_userdata(struct soap *soap);
+RIXUTIL_API void rix_free_wssecurity_userdata(struct soap *soap);
+
+/* A NULL @soap is a caller error for every function of this section: a
+ * critical message, then NULL or nothing. */
+
 /* ----- end of per-request user data ----- */
 
 /* ===== Service paths, URLs and namespace prefixes ========================= */
 
+/* The address paths of the services: "/onvif/device_service" for device
+ * management, "/onvif/services" for every other service. Static texts: never
+ * free them. */
+RIXUTIL_API const char *rix_util_device_xaddr_path(void);
+RIXUTIL_API const char *rix_util_media_xaddr_path(void);
+RIXUTIL_API const char *rix_util_event_xaddr_path(void);
+RIXUTIL_API const char *rix_util_imaging_xaddr_path(void);
+RIXUTIL_API const char *rix_util_ptz_xaddr_path(void);
+RIXUTIL_API const char *rix_util_analytics_xaddr_path(void);
+
+/* The URL of @path for the request of @soap: its scheme-and-address text
+ * (rix_set_wsscheme_addr_userdata; empty when @soap has no record or the
+ * slot is empty) followed directly by @path, with no separator added or
+ * removed. A NULL @path is a caller error (a critical message) and gives the
+ * scheme-and-address text alone. Transfer full: free with g_free. NULL only
+ * for a NULL @soap (a critical message). */
+RIXUTIL_API char *rix_util_build_http_url(struct soap *soap, const char *path);
+
+/* The prefix that a declaration "xmlns:prefix" binds to @namespace_uri
+ * (compared byte for byte) among the attributes that gSOAP holds for the
+ * element it is reading (soap->attributes), the first in gSOAP's order; the
+ * default namespace ("xmlns") never matches. gSOAP keeps the records of
+ * earlier elements in that list too, so a declaration read before (on an
+ * enclosing element, say) is found as well. Transfer none: the text lives in
+ * gSOAP's record, valid while gSOAP keeps it. NULL when nothing matches. NULL
+ * arguments are caller errors: a critical message, NULL. */
+RIXUTIL_API const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_uri);
+
+/* As rix_util_lookup_ns_prefix, in the DOM tree of @dom: its own
+ * declarations first, then those of each ancestor through "prnt" (which
+ * xsoap_link_new_child_element leaves NULL), nearest first. Transfer none:
+ * the text lives in the attribute's name. */
+RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *dom,
+                                                      const char *namespace_uri);
+
 /* ----- end of service paths ----- */
 
 /* ===== Fault builders ===================================================== */
+
+/* Every builder leaves an ONVIF fault in @soap's fault member, replacing any
+ * earlier fault of the context; the handler then returns SOAP_FAULT and gSOAP
+ * sends it. The fault's pieces live in context memory until the request ends.
+ * A NULL @soap is a caller error: a critical message, nothing is built.
+ * Threads: any thread, each with a context of its own; the catalogue is
+ * constant.
+ *
+ * The fault's detail is one text, wrapped as "<SOAP-ENV:Text>" text
+ * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
+ * NULL, else the row's default detail; an empty text means no detail at all.
+ * It is escaped (&, <, >, " and ' become entities), so client input in it can
+ * neither break the answer nor add markup to it.
+ *
+ * Rows and indexes are not checked: pass one that the catalogue holds. The
+ * classes Sender and Receiver are built through gSOAP's
+ * soap_sender_fault_subcode / soap_receiver_fault_subcode, which set the
+ * context's error to SOAP_FAULT; the classes VersionMismatch, MustUnderstand
+ * and DataEncodingUnknown are assembled here as SOAP 1.2 records with the code
+ * values "env:VersionMismatch", "env:MustUnderstand" and
+ * "env:DataEncodingUnknown", and leave the error as it was. Clients resolve
+ * that prefix: the daemon's namespace table must bind "env" to the SOAP 1.2
+ * envelope namespace, as the bindings' table does.
+ *
+ * A SOAP 1.1 context has no SOAP 1.2 code records: gSOAP puts the subcode in
+ * its faultcode, and the second-level subcode is dropped. When context memory
+ * runs out part-way (the allocator logs it), the fault keeps what was built:
+ * without its second level, or, for the classes built here, without the
+ * records that could not be made. */
+
+/* The fault of row @row of the whole catalogue (0 to 142): its class, its
+ * first-level subcode (never the second level), its reason and detail. */
+RIXUTIL_API void soap_fault_generic(struct soap *soap, int row, const char *text);
+
+/* The fault of row @index of one service's section of the catalogue, with
+ * its first-level subcode and, nested in it, its second-level subcode. */
+RIXUTIL_API void soap_fault_device_management(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_media_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_imaging_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_analytics_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_ptz_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_rec_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_replay_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, const char *text);
+
+/* A fault from the caller's texts, nested as a service's fault is; all texts
+ * are copied. @code is matched exactly against "env:Sender", "env:Receiver",
+ * "env:VersionMismatch", "env:MustUnderstand" and "env:DataEncodingUnknown";
+ * any other text, NULL included, gives Receiver. The three classes without a
+ * gSOAP builder get @subcode and @sub_subcode nested below their code value
+ * all the same. A NULL @sub_subcode gives a fault with its first level only; a
+ * NULL @subcode a fault without subcodes. @detail (may be NULL or empty: no
+ * detail) is the detail text. @reason should not be NULL: SOAP 1.2 wants a
+ * reason, and a NULL one is sent as an empty Reason Text. */
+RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char *subcode,
+                                 const char *sub_subcode, const char *reason, const char *detail);
+
+/* Replaces the engine error in @soap's error member by the matching fault of
+ * the general section, built as SOAP 1.2 (the context's version becomes 2).
+ * Validation errors get the detail "Validation constraint violation: ..."
+ * naming the violation, for id errors the context's id, and the element being
+ * read (its tag), cut to 255 bytes at a character boundary; SOAP_MUSTUNDERSTAND
+ * names the element in the same way. The error then is SOAP_FAULT, or stays
+ * the engine's for the rows of VersionMismatch, MustUnderstand and
+ * DataEncodingUnknown; gSOAP sends the fault either way. Does nothing when the
+ * error is SOAP_FAULT: the fault is built already. */
+RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap);
+
+/* Copies the texts of @soap's SOAP 1.2 fault out, each as a new string
+ * (transfer full: free with g_free): its code value to @code, its first- and
+ * second-level subcode values to @subcode and @sub_subcode, its reason text to
+ * @reason. All four pointers are required. An output for which the fault has
+ * no text is left as it was, so set them to NULL first; when the context has
+ * no fault or its code has no value, none is touched. */
+RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, char **subcode,
+                                              char **sub_subcode, char **reason);
 
 /* ----- end of fault builders ----- */
 
@@ -251,6 +481,94 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 /* ----- end of security material ----- */
 
 /* ===== Service registry and capability serialisation ====================== */
+
+/* Returns a service's capabilities as a new XML text (transfer full: the
+ * caller frees it with g_free), or NULL. */
+typedef char *(*RixCapabilityProducer)(void);
+
+/* A start-up function of a service module. */
+typedef void (*RixServiceInitFunc)(void);
+
+/* One web service of the daemon. The first member is "namespace" in C; C++,
+ * where that is a keyword, sees the same member as "namespace_uri". */
+typedef struct RixServiceInfo {
+#ifdef __cplusplus
+    char *namespace_uri;
+#else
+    char *namespace;
+#endif
+    char *quorb_xaddr;  /* the address under the device's quorb interface */
+    char *onvif_xaddr;  /* the ONVIF address (XAddr) */
+    /* Given to rix_services_register_service: the RixCapabilityProducer of
+     * the service, cast to a pointer, or NULL. Returned by
+     * rix_services_get_services: the capability text (char *) or NULL. */
+    gpointer capabilities;
+    int ver_major;
+    int ver_minor;
+} RixServiceInfo;
+
+/* The registry is a directory of key files, "/var/run/rix/services/" (below
+ * RIXUTIL_ROOT when that is set), shared by every process of the daemon, and
+ * in each process a table from a service namespace to its capability
+ * producer. File names are the registrants' choice; only names that end in
+ * ".conf" are listed, and a name is refused when the path it makes,
+ * "/var/run/rix/services/" and the name, would exceed 255 characters (233
+ * characters of name). None of these functions reports to the caller: every
+ * failure is logged as a warning. The functions that change the start-up
+ * list or the producer table may be called from any thread; the daemon
+ * makes them from one thread during start-up and shutdown. */
+
+/* Appends @init to the start-up list. A function registered after
+ * rix_services_call_init has run waits for the next rix_services_call_init. */
+RIXUTIL_API void rix_services_register_init(RixServiceInitFunc init);
+
+/* Calls the start-up functions in the order registered, including those that
+ * a running start-up function registers, then empties the list. With no
+ * function registered: nothing. */
+RIXUTIL_API void rix_services_call_init(void);
+
+/* Writes the registry file @file_name for @info (group "SERVICE", keys
+ * NAMESPACE, QUORB_XADDR, ONVIF_XADDR, VER_MAJOR, VER_MINOR), creating the
+ * directory (mode 0755) as needed and replacing any earlier file of that
+ * name as a whole, so that readers never see half a file. If
+ * info->capabilities is not NULL it becomes the producer of the namespace in
+ * this process, replacing an earlier one; it stays so even if the file
+ * cannot be written. Does nothing when @file_name or any of the three texts
+ * is NULL; stores nothing for a refused (too long) @file_name. @info stays
+ * the caller's; its texts are copied into the file. */
+RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const char *file_name);
+
+/* Appends to @services (a GArray of RixServiceInfo pointers, required) one
+ * new record per readable registry file, in directory order. A record's
+ * capabilities are the text of this process's producer of its namespace,
+ * with a leading XML declaration removed, when @with_capabilities is TRUE
+ * and there is such a producer; otherwise NULL. Transfer full: free each
+ * text and record with g_free. Files that cannot be read or lack a key are
+ * skipped (logged). */
+RIXUTIL_API void rix_services_get_services(GArray *services, gboolean with_capabilities);
+
+/* Drops this process's producer of the namespace named in registry file
+ * @file_name (if the file can be read) and deletes the file; a file that
+ * cannot be deleted, or does not exist, is logged. NULL: nothing. */
+RIXUTIL_API void rix_services_unregister_service(const char *file_name);
+
+/* gSOAP's generated serialiser (soap_serialize_T) and writer (soap_put_T) of
+ * the object's type, with the object as a const void pointer: wrap the
+ * generated functions in functions of exactly these types. */
+typedef void (*RixSerializeFunc)(struct soap *soap, const void *object);
+typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag, const char *type);
+
+/* Writes @object as XML text: a private gSOAP context with the one namespace
+ * binding @prefix = @namespace_uri writes it under element @tag, NULL
+ * pointers written as nil elements (SOAP_XML_NIL). Returns everything gSOAP
+ * wrote (an XML declaration may come first; "" if it wrote nothing), whole
+ * even where gSOAP stopped at an error of its own; NULL only when no gSOAP
+ * context could be made. Transfer full: free with g_free. @object,
+ * @serialize and @put are required (preconditions). Any thread, any number
+ * at once. */
+RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri,
+                                             const void *object, const char *tag,
+                                             RixSerializeFunc serialize, RixPutFunc put);
 
 /* ----- end of service registry ----- */
 
@@ -263,6 +581,50 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soa
 /* ----- end of capability probes ----- */
 
 /* ===== Storage paths ====================================================== */
+
+/* Where the recording configuration files are: the default storage is named
+ * by the device parameter "root.Recording.DefaultDiskId", its mount directory
+ * is told by the storage service "com.zorv.Storage", and the files are
+ * "recordings.conf", "recording_jobs.conf" and "tracks.conf" in
+ * "<mount directory>/ws/onvif/recording". Errors of this family's own are in
+ * the domain of the quark "RIX_utils_storage", code 0; the others are the
+ * bus's and the storage service's, handed on unchanged. Nothing is logged
+ * here (the parameter read logs its own failures). On FALSE the out argument
+ * is untouched; a NULL out argument is a caller error (a critical message,
+ * FALSE). Any thread, several at once. */
+
+/* Stores the default storage identifier through @storage_id (transfer full:
+ * free with g_free). FALSE with @error (may be NULL) set to
+ * "Failed to get the default storage id" when the parameter cannot be read. */
+RIXUTIL_API gboolean rix_util_get_default_storage_id(char **storage_id, GError **error);
+
+/* Asks the storage service for the mount directory of @storage_id (required)
+ * and stores it through @mount_dir (transfer full: free with g_free). FALSE
+ * with @error (may be NULL) set to the error of the bus, the proxy or the
+ * "GetStorageInfo" call. No cache: one D-Bus call each time. */
+RIXUTIL_API gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error);
+
+/* Store the path of the recordings, recording jobs or tracks configuration
+ * file of the default storage through @path (transfer full: free with
+ * g_free). Every call reads the default storage identifier (FALSE with
+ * "Failed to get the default storage id" when that fails, whatever is
+ * cached); the mount directory and the paths are cached until the identifier
+ * changes, so the storage service is asked only when none is cached. A
+ * failed look-up caches nothing and is tried again by the next call. */
+RIXUTIL_API gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error);
+RIXUTIL_API gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error);
+RIXUTIL_API gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error);
+
+/* The locks of the cache, statically initialised, named as G_LOCK_DEFINE
+ * names them (G_LOCK (default_storage_id) takes the first). Lock order:
+ * g__default_storage_id_lock before any other of them; a path's lock before
+ * g__main_dir_path_lock. A caller that takes them must keep that order and
+ * must not hold them while calling the functions above. */
+RIXUTIL_API extern GMutex g__default_storage_id_lock;
+RIXUTIL_API extern GMutex g__main_dir_path_lock;
+RIXUTIL_API extern GMutex g__recordings_config_path_lock;
+RIXUTIL_API extern GMutex g__recording_jobs_config_path_lock;
+RIXUTIL_API extern GMutex g__tracks_config_path_lock;
 
 /* ----- end of storage paths ----- */
 

@@ -14,7 +14,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+            // Single runs, and the medians of repeated ones ("<name>_median").
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median) || run.iterations == 0)
                 continue;
             seconds_per_iteration[run.benchmark_name()] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -55,6 +57,16 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios)
         }
     }
     return status;
+}
+
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios)
+{
+    std::vector<char *> args(argv, argv + argc);
+    // Before the caller's own flags, which may override them.
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, aggregates});
+    return run(static_cast<int>(args.size()), args.data(), ratios);
 }
 
 } // namespace rixbench

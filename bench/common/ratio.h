@@ -3,7 +3,9 @@
  * which pairs to compare; rix_bench_main runs them all and prints, after
  * Google Benchmark's own table, one line per pair:
  *   ratio <name>: <candidate time / baseline time> (limit <limit>)
- * A limit of 0 prints the ratio as a figure to keep, with no limit. */
+ * A limit of 0 prints the ratio as a figure to keep, with no limit. A
+ * benchmark run with Repetitions(n) is also reported as "<name>_median", the
+ * steadier figure to compare on a busy machine. */
 #pragma once
 
 #include <string>
@@ -19,5 +21,11 @@ struct Ratio {
 };
 
 int run(int argc, char **argv, const std::vector<Ratio> &ratios);
+
+// As run, for benchmarks repeated to be compared on their medians (D-Bus
+// round trips, whose times drift with the load of the machine): the
+// repetitions of all benchmarks are run in random order, so that a drift
+// touches baseline and candidate alike, and only aggregates are printed.
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios);
 
 } // namespace rixbench

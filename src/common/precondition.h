@@ -5,11 +5,15 @@
 
 #include <glib.h>
 
-#define RIX_RETURN_VAL_IF_FAIL(expr, val)                              \
+#define RIX_RETURN_VAL_IF_FAIL(expr, val) RIX_RETURN_VAL_IF_FAIL_SHOWN(expr, #expr, val)
+
+/* As RIX_RETURN_VAL_IF_FAIL, the expression shown as @shown: for arguments
+ * whose C name is a C++ keyword ("namespace"). */
+#define RIX_RETURN_VAL_IF_FAIL_SHOWN(expr, shown, val)                 \
     do {                                                               \
         if (G_LIKELY(expr)) {                                          \
         } else {                                                       \
-            g_return_if_fail_warning(nullptr, __func__, #expr);        \
+            g_return_if_fail_warning(nullptr, __func__, shown);        \
             return (val);                                              \
         }                                                              \
     } while (0)

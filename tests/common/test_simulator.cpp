@@ -111,9 +111,18 @@ TEST_F(SimulatorTest, ActivatableNamesAreListedByTheBus)
                           "ListActivatableNames", nullptr);
         return printed(reply);
     };
+    auto start = [this](const char *name) {
+        call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "StartServiceByName",
+             g_variant_new("(su)", name, 0u));
+        return remote_error();
+    };
     EXPECT_EQ(names().find("com.zorv.M12LensSelectionFov"), std::string::npos);
+    EXPECT_EQ(start("com.zorv.M12LensSelectionFov"), "org.freedesktop.DBus.Error.ServiceUnknown");
     sim.set_activatable("com.zorv.M12LensSelectionFov", true);
     EXPECT_NE(names().find("com.zorv.M12LensSelectionFov"), std::string::npos);
+    // The bus really tries to activate it: it runs the .service file's
+    // program, which here only fails.
+    EXPECT_EQ(start("com.zorv.M12LensSelectionFov"), "org.freedesktop.DBus.Error.Spawn.ChildExited");
 }
 
 TEST_F(SimulatorTest, PropertiesAreReadWrittenAndRefused)

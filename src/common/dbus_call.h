@@ -1,0 +1,31 @@
+/* Checks around the library's synchronous D-Bus calls. The calls pass no
+ * expected reply type, so a reply is read only after its shape has been
+ * checked here; a reply of another shape, like an argument that D-Bus cannot
+ * carry, becomes a GError of the call instead of a GLib critical or a read of
+ * garbage. */
+#pragma once
+
+#include <gio/gio.h>
+
+namespace rix {
+
+// TRUE if @text can travel as a D-Bus string (not NULL, valid UTF-8).
+bool is_dbus_string(const char *text);
+
+// TRUE if @bus_name and @object_path can address a call; otherwise FALSE
+// with @error set (G_DBUS_ERROR_INVALID_ARGS) naming the bad one.
+bool check_call_target(const char *bus_name, const char *object_path, GError **error);
+
+// Sets @error (G_DBUS_ERROR_INVALID_ARGS): an argument of @method is not a
+// D-Bus string.
+void set_invalid_string_argument(GError **error, const char *method);
+
+// Member @index of the reply tuple @reply when it has one of type @type:
+// a new reference. NULL otherwise.
+GVariant *reply_member(GVariant *reply, gsize index, const GVariantType *type);
+
+// Sets @error (G_IO_ERROR_INVALID_DATA): the reply @reply of @method lacks
+// @expected, a description such as "a string as its first member".
+void set_unexpected_reply(GError **error, const char *method, GVariant *reply, const char *expected);
+
+} // namespace rix

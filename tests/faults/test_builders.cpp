@@ -1,0 +1,344 @@
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogue_rows.h"
+#include "fault_wire.h"
+#include "log_capture.h"
+#include "rixutil.h"
+#include "soap_context.h"
+
+using rixtest::catalogue_rows;
+using rixtest::CatalogueRow;
+using rixtest::ExpectedFault;
+using rixtest::expect_fault;
+using rixtest::LogCapture;
+using rixtest::send_fault;
+using rixtest::SoapContext;
+using Messages = std::vector<rixtest::LogMessage>;
+
+namespace {
+
+using Builder = void (*)(struct soap *, int, const char *);
+
+const std::map<std::string, Builder> kBuilders = {
+    {"soap_fault_generic", soap_fault_generic},
+    {"soap_fault_device_management", soap_fault_device_management},
+    {"soap_fault_media_service", soap_fault_media_service},
+    {"soap_fault_imaging_service", soap_fault_imaging_service},
+    {"soap_fault_analytics_service", soap_fault_analytics_service},
+    {"soap_fault_ptz_service", soap_fault_ptz_service},
+    {"soap_fault_rec_service", soap_fault_rec_service},
+    {"soap_fault_replay_service", soap_fault_replay_service},
+    {"soap_fault_rec_search_service", soap_fault_rec_search_service},
+};
+
+struct FaultTexts {
+    std::optional<std::string> code, subcode, sub_subcode, reason;
+};
+
+std::optional<std::string> take(char *text)
+{
+    std::optional<std::string> result;
+    if (text)
+        result = text;
+    g_free(text);
+    return result;
+}
+
+FaultTexts read_back(struct soap *soap)
+{
+    char *code = nullptr, *subcode = nullptr, *sub_subcode = nullptr, *reason = nullptr;
+    xsoap_get_soap_fault_message(soap, &code, &subcode, &sub_subcode, &reason);
+    return {take(code), take(subcode), take(sub_subcode), take(reason)};
+}
+
+// The code value as the fault record holds it: gSOAP writes its own prefix.
+std::string code_value_of(const std::string &code_class)
+{
+    if (code_class == "Sender" || code_class == "Receiver")
+        return "SOAP-ENV:" + code_class;
+    return "env:" + code_class;
+}
+
+const CatalogueRow &row_of(const std::string &builder, int index)
+{
+    for (const CatalogueRow &row : catalogue_rows()) {
+        if (row.builder == builder && row.index == index)
+            return row;
+    }
+    throw std::out_of_range(builder + " " + std::to_string(index));
+}
+
+bool is_generic(const CatalogueRow &row)
+{
+    return row.builder == "soap_fault_generic";
+}
+
+// The fault a builder makes of @row, with @detail in place of the row's.
+ExpectedFault expected_for(const CatalogueRow &row, std::optional<std::string> detail)
+{
+    ExpectedFault expected{row.code_class, {}, *row.reason, detail};
+    if (row.subcode)
+        expected.subcodes.push_back(*row.subcode);
+    if (row.sub_subcode && !is_generic(row))
+        expected.subcodes.push_back(*row.sub_subcode);
+    return expected;
+}
+
+struct Soap12Context : SoapContext {
+    Soap12Context() { get()->version = 2; }
+};
+
+TEST(FaultBuilders, EveryRowReachesTheWireThroughItsBuilder)
+{
+    for (const CatalogueRow &row : catalogue_rows()) {
+        SCOPED_TRACE(row.builder + " index " + std::to_string(row.index));
+        Soap12Context soap;
+        kBuilders.at(row.builder)(soap, row.index, nullptr);
+
+        FaultTexts texts = read_back(soap);
+        EXPECT_EQ(texts.code, code_value_of(row.code_class));
+        EXPECT_EQ(texts.subcode, row.subcode);
+        EXPECT_EQ(texts.sub_subcode, is_generic(row) ? std::nullopt : row.sub_subcode);
+        EXPECT_EQ(texts.reason, row.reason);
+        expect_fault(send_fault(soap), expected_for(row, row.detail));
+    }
+}
+
+TEST(FaultBuilders, CallerTextIsTheDetailEscapedOnTheWay)
+{
+    const struct {
+        const char *builder;
+        int index;
+        std::string text;
+    } cases[] = {
+        {"soap_fault_device_management", 32, "Relay 7 is no relay"},
+        {"soap_fault_generic", 0, "Send SOAP 1.2"},
+        {"soap_fault_device_management", 32, "token \"<7>\" & 'x'"},
+        {"soap_fault_generic", 1, "</SOAP-ENV:Text><ter:Injected/>&amp;"},
+        {"soap_fault_generic", 4, std::string(1000, '&') + std::string(1000, '<')},
+        {"soap_fault_ptz_service", 16, "\xc3\xa9t\xc3\xa9 <&>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Soap12Context soap;
+        kBuilders.at(c.builder)(soap, c.index, c.text.c_str());
+        expect_fault(send_fault(soap), expected_for(row_of(c.builder, c.index), c.text));
+    }
+}
+
+TEST(FaultBuilders, DetailIsLiteralXmlWithEntities)
+{
+    Soap12Context soap;
+    soap_fault_device_management(soap, 32, "a<b&c>\"d'");
+    ASSERT_NE(soap.get()->fault->SOAP_ENV__Detail, nullptr);
+    EXPECT_STREQ(soap.get()->fault->SOAP_ENV__Detail->__any,
+                 "<SOAP-ENV:Text>a&lt;b&amp;c&gt;&quot;d&apos;</SOAP-ENV:Text>");
+}
+
+TEST(FaultBuilders, EmptyTextSuppressesTheDetail)
+{
+    for (auto [builder, index] : {std::pair{"soap_fault_device_management", 32}, {"soap_fault_generic", 3},
+                                  {"soap_fault_generic", 2}, {"soap_fault_rec_search_service", 5}}) {
+        SCOPED_TRACE(std::string(builder) + " " + std::to_string(index));
+        Soap12Context soap;
+        kBuilders.at(builder)(soap, index, "");
+        expect_fault(send_fault(soap), expected_for(row_of(builder, index), std::nullopt));
+    }
+}
+
+TEST(FaultBuilders, LaterFaultReplacesEarlierOne)
+{
+    Soap12Context soap;
+    soap_fault_device_management(soap, 32, "first");
+    soap_fault_generic(soap, 18, "");
+    expect_fault(send_fault(soap), {"Receiver", {"ter:CriticalError"}, "Internal error occured", std::nullopt});
+
+    soap_fault_media_service(soap, 9, "second");
+    soap_fault_generic(soap, 0, nullptr);
+    expect_fault(send_fault(soap), expected_for(row_of("soap_fault_generic", 0), *row_of("soap_fault_generic", 0).detail));
+}
+
+TEST(FaultBuilders, Soap11ContextKeepsTheFirstLevelInFaultcode)
+{
+    for (short version : {0, 1}) {
+        SCOPED_TRACE(version);
+        SoapContext soap;
+        soap.get()->version = version;
+        soap_fault_device_management(soap, 32, "Relay 9");
+        const struct SOAP_ENV__Fault *fault = soap.get()->fault;
+        ASSERT_NE(fault, nullptr);
+        EXPECT_STREQ(fault->faultcode, "ter:InvalidArgVal");
+        EXPECT_STREQ(fault->faultstring, "Unknown relay token");
+        EXPECT_EQ(fault->SOAP_ENV__Code, nullptr);
+        ASSERT_NE(fault->detail, nullptr);
+        EXPECT_STREQ(fault->detail->__any, "<SOAP-ENV:Text>Relay 9</SOAP-ENV:Text>");
+
+        soap_fault_full(soap, "env:Sender", "ter:InvalidArgVal", "ter:NoProfile", "No profile", nullptr);
+        EXPECT_STREQ(soap.get()->fault->faultcode, "ter:InvalidArgVal");
+        EXPECT_EQ(soap.get()->fault->SOAP_ENV__Code, nullptr);
+    }
+}
+
+struct FullCase {
+    const char *name;
+    const char *code, *subcode, *sub_subcode, *reason, *detail;
+    ExpectedFault expected;
+};
+
+const FullCase kFullCases[] = {
+    {"sender", "env:Sender", "ter:InvalidArgVal", "ter:NoProfile", "No profile", "Profile 3 does not exist",
+     {"Sender", {"ter:InvalidArgVal", "ter:NoProfile"}, "No profile", "Profile 3 does not exist"}},
+    {"receiver without detail", "env:Receiver", "ter:Action", "ter:Busy", "Busy", nullptr,
+     {"Receiver", {"ter:Action", "ter:Busy"}, "Busy", std::nullopt}},
+    {"case matters", "env:sender", "ter:Action", "ter:Busy", "Busy", "",
+     {"Receiver", {"ter:Action", "ter:Busy"}, "Busy", std::nullopt}},
+    {"unknown code", "tns:Sender", "ter:Action", "ter:Busy", "Busy", "x",
+     {"Receiver", {"ter:Action", "ter:Busy"}, "Busy", "x"}},
+    {"NULL code", nullptr, "ter:Action", "ter:Busy", "Busy", "x", {"Receiver", {"ter:Action", "ter:Busy"}, "Busy", "x"}},
+    {"version mismatch keeps both levels", "env:VersionMismatch", "ter:Action", "ter:Old", "Too old", "Use <1.2>",
+     {"VersionMismatch", {"ter:Action", "ter:Old"}, "Too old", "Use <1.2>"}},
+    {"must understand without subcode", "env:MustUnderstand", nullptr, "ter:Lost", "Not understood", "",
+     {"MustUnderstand", {}, "Not understood", std::nullopt}},
+    {"data encoding, first level only", "env:DataEncodingUnknown", "ter:Encoding", nullptr, "Encoding", "rpc",
+     {"DataEncodingUnknown", {"ter:Encoding"}, "Encoding", "rpc"}},
+    {"sender, first level only", "env:Sender", "ter:InvalidArgVal", nullptr, "Bad", "d",
+     {"Sender", {"ter:InvalidArgVal"}, "Bad", "d"}},
+    {"receiver without subcode", "env:Receiver", nullptr, "ter:Lost", "Failed", "d", {"Receiver", {}, "Failed", "d"}},
+    {"NULL reason", "env:Sender", "ter:A", "ter:B", nullptr, "d", {"Sender", {"ter:A", "ter:B"}, "", "d"}},
+    {"NULL reason, built by hand", "env:MustUnderstand", "ter:A", "ter:B", nullptr, "d",
+     {"MustUnderstand", {"ter:A", "ter:B"}, "", "d"}},
+};
+
+TEST(FaultFull, BuildsTheCallersTexts)
+{
+    for (const FullCase &c : kFullCases) {
+        SCOPED_TRACE(c.name);
+        Soap12Context soap;
+        soap_fault_full(soap, c.code, c.subcode, c.sub_subcode, c.reason, c.detail);
+        FaultTexts texts = read_back(soap);
+        EXPECT_EQ(texts.code, code_value_of(c.expected.code_class));
+        EXPECT_EQ(texts.reason, c.reason ? std::optional<std::string>(c.reason) : std::nullopt);
+        expect_fault(send_fault(soap), c.expected);
+    }
+}
+
+TEST(FaultFull, CopiesTheCallersTexts)
+{
+    for (const char *code : {"env:Sender", "env:VersionMismatch"}) {
+        SCOPED_TRACE(code);
+        Soap12Context soap;
+        char subcode[] = "ter:Action", sub_subcode[] = "ter:Busy", reason[] = "Busy", detail[] = "Try later";
+        soap_fault_full(soap, code, subcode, sub_subcode, reason, detail);
+        for (char *text : {subcode, sub_subcode, reason, detail})
+            std::memset(text, 'X', std::strlen(text));
+        std::string code_class = std::string(code).substr(4);
+        expect_fault(send_fault(soap), {code_class, {"ter:Action", "ter:Busy"}, "Busy", "Try later"});
+    }
+}
+
+TEST(FaultMessage, LeavesOutputsWithoutTextUntouched)
+{
+    char untouched[] = "untouched";
+    auto read = [&](struct soap *soap) {
+        char *outputs[4] = {untouched, untouched, untouched, untouched};
+        xsoap_get_soap_fault_message(soap, &outputs[0], &outputs[1], &outputs[2], &outputs[3]);
+        std::vector<std::string> texts;
+        for (char *output : outputs) {
+            texts.push_back(output == untouched ? "-" : output);
+            if (output != untouched)
+                g_free(output);
+        }
+        return texts;
+    };
+
+    Soap12Context soap;
+    EXPECT_EQ(read(soap), (std::vector<std::string>{"-", "-", "-", "-"}));
+
+    // A reason alone, without a code value, is not read.
+    SOAP_ENV__Reason reason;
+    reason.SOAP_ENV__Text = const_cast<char *>("Reason");
+    SOAP_ENV__Code top;
+    SOAP_ENV__Fault fault;
+    fault.SOAP_ENV__Reason = &reason;
+    soap.get()->fault = &fault;
+    EXPECT_EQ(read(soap), (std::vector<std::string>{"-", "-", "-", "-"}));
+    fault.SOAP_ENV__Code = &top;
+    EXPECT_EQ(read(soap), (std::vector<std::string>{"-", "-", "-", "-"}));
+
+    top.SOAP_ENV__Value = const_cast<char *>("env:Receiver");
+    EXPECT_EQ(read(soap), (std::vector<std::string>{"env:Receiver", "-", "-", "Reason"}));
+
+    // The second level is read even where the first has no value.
+    SOAP_ENV__Code second, first;
+    second.SOAP_ENV__Value = const_cast<char *>("ter:Busy");
+    first.SOAP_ENV__Subcode = &second;
+    top.SOAP_ENV__Subcode = &first;
+    reason.SOAP_ENV__Text = nullptr;
+    EXPECT_EQ(read(soap), (std::vector<std::string>{"env:Receiver", "-", "ter:Busy", "-"}));
+    soap.get()->fault = nullptr;
+}
+
+TEST(FaultBuilders, NullContextIsACallerError)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+        {"soap_fault_generic", [] { soap_fault_generic(nullptr, 3, nullptr); }},
+        {"soap_fault_device_management", [] { soap_fault_device_management(nullptr, 0, nullptr); }},
+        {"soap_fault_media_service", [] { soap_fault_media_service(nullptr, 0, nullptr); }},
+        {"soap_fault_imaging_service", [] { soap_fault_imaging_service(nullptr, 0, nullptr); }},
+        {"soap_fault_analytics_service", [] { soap_fault_analytics_service(nullptr, 0, nullptr); }},
+        {"soap_fault_ptz_service", [] { soap_fault_ptz_service(nullptr, 0, nullptr); }},
+        {"soap_fault_rec_service", [] { soap_fault_rec_service(nullptr, 0, nullptr); }},
+        {"soap_fault_replay_service", [] { soap_fault_replay_service(nullptr, 0, nullptr); }},
+        {"soap_fault_rec_search_service", [] { soap_fault_rec_search_service(nullptr, 0, nullptr); }},
+        {"soap_fault_full", [] { soap_fault_full(nullptr, "env:Sender", "ter:A", "ter:B", "r", "d"); }},
+        {"soap_fault_gsoap_to_onvif", [] { soap_fault_gsoap_to_onvif(nullptr); }},
+    };
+    for (const auto &[function, call] : calls) {
+        call();
+        EXPECT_EQ(LogCapture::take(), Messages{rixtest::precondition(function, "soap != NULL")});
+    }
+
+    Soap12Context soap;
+    char *text = nullptr;
+    xsoap_get_soap_fault_message(soap, &text, &text, nullptr, &text);
+    EXPECT_EQ(LogCapture::take(),
+              Messages{rixtest::precondition("xsoap_get_soap_fault_message",
+                                             "code != NULL && subcode != NULL && sub_subcode != NULL && reason != NULL")});
+}
+
+// Request threads build faults at the same time, each in its own context:
+// the catalogue is the only thing they share.
+TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
+{
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(kThreads, 0);
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 200; i++) {
+                Soap12Context soap;
+                std::string text = "relay " + std::to_string(t) + "<" + std::to_string(i) + ">";
+                soap_fault_device_management(soap, 32, text.c_str());
+                FaultTexts texts = read_back(soap);
+                std::string expected_detail = "<SOAP-ENV:Text>relay " + std::to_string(t) + "&lt;" +
+                                              std::to_string(i) + "&gt;</SOAP-ENV:Text>";
+                if (texts.sub_subcode != std::optional<std::string>("ter:RelayToken") ||
+                    expected_detail != soap.get()->fault->SOAP_ENV__Detail->__any)
+                    wrong[t]++;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+} // namespace

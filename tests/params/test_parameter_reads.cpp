@@ -1,0 +1,241 @@
+/* Parameter reads against the simulated parameter service: values, the
+ * not-available answer, the batch and validated reads, and every way the
+ * service can fail or answer badly. */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "bus_environment.h"
+#include "glib_holders.h"
+#include "log_capture.h"
+#include "rixutil.h"
+
+using rixtest::LogCapture;
+using rixtest::LogMessage;
+using rixsim::Fault;
+using rixsim::kParameterInterface;
+
+namespace {
+
+constexpr const char *kServiceUnknown =
+    "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: "
+    "The name com.zorv.PolicyKitKorvel was not provided by any .service files";
+
+std::string text_of(const char *value)
+{
+    return value ? value : "(NULL)";
+}
+
+// Takes ownership of @value and gives its text.
+std::string take(char *value)
+{
+    rix::CharPtr owned(value);
+    return text_of(owned.get());
+}
+
+std::string printed(GVariant *value)
+{
+    rix::VariantPtr owned(value);
+    return value ? rix::CharPtr(g_variant_print(value, TRUE)).get() : "(NULL)";
+}
+
+class ParameterReads : public rixtest::SimTest {};
+
+TEST_F(ParameterReads, ValuesComeBackAsCopies)
+{
+    // Only the exact not-available text is special; an empty value is a value.
+    for (const char *value : {"yes", "", "param not available", "Param Not Available "}) {
+        SCOPED_TRACE(value);
+        sim.set_parameter("root.A", value);
+        gboolean not_available = TRUE;
+        EXPECT_EQ(take(rix_util_get_parameter_or_na("root.A", &not_available)), value);
+        EXPECT_FALSE(not_available);
+        EXPECT_EQ(take(rix_util_get_parameter_or_na("root.A", nullptr)), value);
+        EXPECT_EQ(take(rix_util_get_parameter("root.A")), value);
+    }
+    auto calls = sim.calls(kParameterInterface, "GetParameter");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].text, "('root.A',)");
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
+}
+
+TEST_F(ParameterReads, MissingParameterIsNotAvailableAndNotLogged)
+{
+    gboolean not_available = FALSE;
+    EXPECT_EQ(rix_util_get_parameter_or_na("root.Missing", &not_available), nullptr);
+    EXPECT_TRUE(not_available);
+    EXPECT_EQ(rix_util_get_parameter("root.Missing"), nullptr);
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
+}
+
+TEST_F(ParameterReads, NullArgumentsAreCallerErrors)
+{
+    gboolean not_available = 7;
+    EXPECT_EQ(rix_util_get_parameter_or_na(nullptr, &not_available), nullptr);
+    EXPECT_EQ(not_available, 7);
+    EXPECT_EQ(rix_util_get_parameter(nullptr), nullptr);
+    EXPECT_EQ(rix_prm_read_validate(nullptr, "yes", nullptr), nullptr);
+    EXPECT_EQ(rix_util_get_parameters(nullptr), nullptr);
+    LogMessage single = rixtest::precondition("rix_util_get_parameter_or_na", "parameter != NULL");
+    EXPECT_EQ(LogCapture::take(),
+              (std::vector<LogMessage>{single, single, single,
+                                       rixtest::precondition("rix_util_get_parameters", "parameters != NULL")}));
+    EXPECT_EQ(sim.calls().size(), 0u);
+}
+
+struct FailedRead {
+    const char *name;
+    std::function<void(rixsim::Simulator &)> arrange;
+    std::string message; // logged at level 256
+};
+
+TEST_F(ParameterReads, FailedSingleReadsGiveNullAndLogTheReason)
+{
+    const FailedRead cases[] = {
+        {"service absent", [](auto &s) { s.set_service_present(rixsim::kParameterBusName, false); },
+         kServiceUnknown},
+        {"error answer",
+         [](auto &s) { s.arm_fault(kParameterInterface, "GetParameter", Fault::error("com.zorv.Error.Busy", "busy")); },
+         "GDBus.Error:com.zorv.Error.Busy: busy"},
+        {"first member not a string",
+         [](auto &s) { s.arm_fault(kParameterInterface, "GetParameter", Fault::wrong_type(g_variant_new("(is)", 1, "x"))); },
+         "Method GetParameter returned type (is), expected a string as its first member"},
+        {"empty reply",
+         [](auto &s) { s.arm_fault(kParameterInterface, "GetParameter", Fault::wrong_type(g_variant_new("()"))); },
+         "Method GetParameter returned type (), expected a string as its first member"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.reset();
+        sim.set_parameter("root.A", "yes");
+        c.arrange(sim);
+        gboolean not_available = TRUE;
+        EXPECT_EQ(rix_util_get_parameter_or_na("root.A", &not_available), nullptr);
+        EXPECT_FALSE(not_available);
+        EXPECT_EQ(rix_prm_read_validate("root.A", nullptr), nullptr);
+        EXPECT_EQ(LogCapture::take(),
+                  (std::vector<LogMessage>{rixtest::error_level(c.message), rixtest::error_level(c.message)}));
+    }
+}
+
+TEST_F(ParameterReads, ExtraReplyMembersAreIgnored)
+{
+    sim.arm_fault(kParameterInterface, "GetParameter", Fault::wrong_type(g_variant_new("(si)", "yes", 3)));
+    EXPECT_EQ(take(rix_util_get_parameter("root.A")), "yes");
+}
+
+TEST_F(ParameterReads, NameThatDBusCannotCarryIsRefusedWithoutACall)
+{
+    gboolean not_available = TRUE;
+    EXPECT_EQ(rix_util_get_parameter_or_na("root.\xff", &not_available), nullptr);
+    EXPECT_FALSE(not_available);
+    gchar *names[] = {const_cast<gchar *>("root.A"), const_cast<gchar *>("root.\xff"), nullptr};
+    EXPECT_EQ(rix_util_get_parameters(names), nullptr);
+    EXPECT_EQ(LogCapture::take(),
+              (std::vector<LogMessage>{
+                  rixtest::error_level("An argument of GetParameter is NULL or not valid UTF-8"),
+                  rixtest::error_level("Call to PolicyKitKorvel failed with error: "
+                                       "An argument of GetParameters is NULL or not valid UTF-8")}));
+    EXPECT_EQ(sim.calls().size(), 0u);
+}
+
+TEST_F(ParameterReads, BatchReadHandsOnTheFirstReplyMember)
+{
+    sim.set_parameter("root.A", "yes");
+    gchar *names[] = {const_cast<gchar *>("root.B"), const_cast<gchar *>("root.A"), nullptr};
+    EXPECT_EQ(printed(rix_util_get_parameters(names)), "{'root.B': 'Param Not Available', 'root.A': 'yes'}");
+    EXPECT_EQ(sim.calls(kParameterInterface, "GetParameters")[0].text, "(['root.B', 'root.A'],)");
+
+    // Whatever its type: the batch read does not look into it.
+    sim.arm_fault(kParameterInterface, "GetParameters", Fault::wrong_type(g_variant_new("(is)", 7, "x")));
+    EXPECT_EQ(printed(rix_util_get_parameters(names)), "7");
+
+    gchar *none[] = {nullptr};
+    sim.clear_calls();
+    EXPECT_EQ(rix_util_get_parameters(none), nullptr);
+    EXPECT_EQ(sim.calls().size(), 0u);
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
+}
+
+TEST_F(ParameterReads, FailedBatchReadsLogTheRemoteErrorName)
+{
+    const FailedRead cases[] = {
+        {"service absent", [](auto &s) { s.set_service_present(rixsim::kParameterBusName, false); },
+         "Call to PolicyKitKorvel failed with error: org.freedesktop.DBus.Error.ServiceUnknown"},
+        {"error answer",
+         [](auto &s) { s.arm_fault(kParameterInterface, "GetParameters", Fault::error("com.zorv.Error.Busy", "busy")); },
+         "Call to PolicyKitKorvel failed with error: com.zorv.Error.Busy"},
+        {"empty reply",
+         [](auto &s) { s.arm_fault(kParameterInterface, "GetParameters", Fault::wrong_type(g_variant_new("()"))); },
+         "Call to PolicyKitKorvel failed with error: Method GetParameters returned type (), expected a first member"},
+    };
+    gchar *names[] = {const_cast<gchar *>("root.A"), nullptr};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.reset();
+        c.arrange(sim);
+        EXPECT_EQ(rix_util_get_parameters(names), nullptr);
+        EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(c.message)});
+    }
+}
+
+TEST_F(ParameterReads, ValidatedReadMatchesWithoutRegardToCase)
+{
+    sim.set_parameter("root.Audio", "Yes");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "yes", "no", nullptr)), "yes");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "no", "YES", "yes", nullptr)), "YES");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "on", "off", nullptr)), "(NULL)");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", nullptr)), "Yes");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Missing", nullptr)), "(NULL)");
+    sim.set_parameter("root.Empty", "");
+    EXPECT_EQ(take(rix_prm_read_validate("root.Empty", "x", "", nullptr)), "");
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
+}
+
+TEST_F(ParameterReads, ConcurrentReadsEachGetTheirOwnValue)
+{
+    constexpr int kThreads = 8;
+    for (int t = 0; t < kThreads; t++)
+        sim.set_parameter("root.P" + std::to_string(t), "value " + std::to_string(t));
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; t++) {
+        readers.emplace_back([t, &wrong] {
+            std::string name = "root.P" + std::to_string(t);
+            for (int i = 0; i < 50; i++) {
+                if (take(rix_util_get_parameter(name.c_str())) != "value " + std::to_string(t))
+                    wrong[t]++;
+            }
+        });
+    }
+    for (auto &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// The reads give up after their ten-second timeout; both at once, so that
+// the test waits once.
+TEST_F(ParameterReads, SlowServiceTimesOut)
+{
+    sim.arm_fault(kParameterInterface, "GetParameter", Fault::slow(12000));
+    sim.arm_fault(kParameterInterface, "GetParameters", Fault::slow(12000));
+    GVariant *batch = reinterpret_cast<GVariant *>(1);
+    std::thread batch_read([&batch] {
+        gchar *names[] = {const_cast<gchar *>("root.A"), nullptr};
+        batch = rix_util_get_parameters(names);
+    });
+    gboolean not_available = TRUE;
+    EXPECT_EQ(rix_util_get_parameter_or_na("root.A", &not_available), nullptr);
+    EXPECT_FALSE(not_available);
+    batch_read.join();
+    EXPECT_EQ(batch, nullptr);
+    auto messages = LogCapture::take();
+    std::sort(messages.begin(), messages.end(), [](auto &a, auto &b) { return a.text < b.text; });
+    EXPECT_EQ(messages, (std::vector<LogMessage>{
+                            rixtest::error_level("Call to PolicyKitKorvel failed with error: Timeout was reached"),
+                            rixtest::error_level("Timeout was reached")}));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "log_capture.h"
+#include "rixsoapH.h"
+#include "rixutil.h"
+
+using rixtest::LogCapture;
+using rixtest::precondition;
+using Messages = std::vector<rixtest::LogMessage>;
+
+namespace {
+
+constexpr char kPrefix[] = "rixcap";
+constexpr char kNamespace[] = "http://www.zorv.com/rix/capabilities";
+constexpr char kTag[] = "rixcap:Capabilities";
+
+void serialize_capabilities(struct soap *soap, const void *object)
+{
+    soap_serialize_rixcap__Capabilities(soap, static_cast<const struct rixcap__Capabilities *>(object));
+}
+
+int put_capabilities(struct soap *soap, const void *object, const char *tag, const char *type)
+{
+    return soap_put_rixcap__Capabilities(soap, static_cast<const struct rixcap__Capabilities *>(object), tag, type);
+}
+
+std::string serialize(const struct rixcap__Capabilities &capabilities, RixPutFunc put = put_capabilities)
+{
+    char *text = rix_serialize_capabilities(kPrefix, kNamespace, &capabilities, kTag, serialize_capabilities, put);
+    std::string copy = text ? text : "(null)";
+    g_free(text);
+    return copy;
+}
+
+// A capabilities record and the XML that gSOAP writes for it (for item
+// texts that need no escaping).
+struct Record {
+    enum xsd__boolean supported = xsd__boolean__true_;
+    std::vector<std::string> texts;
+    std::vector<char *> items;
+    struct rixcap__Capabilities capabilities {};
+
+    explicit Record(std::vector<std::string> item_texts) : texts(std::move(item_texts))
+    {
+        for (std::string &text : texts)
+            items.push_back(text.data());
+        capabilities.Supported = &supported;
+        capabilities.MaximumNumber = 3;
+        capabilities.Name = nullptr;
+        capabilities.__sizeItem = static_cast<int>(items.size());
+        capabilities.Item = items.data();
+    }
+
+    std::string xml() const
+    {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<rixcap:Capabilities xmlns:rixcap=\"http://www.zorv.com/rix/capabilities\""
+                          " rixcap:Supported=\"true\" rixcap:MaximumNumber=\"3\">"
+                          "<rixcap:Name xsi:nil=\"true\"/>";
+        for (const std::string &text : texts)
+            xml += "<rixcap:Item>" + text + "</rixcap:Item>";
+        return xml + "</rixcap:Capabilities>";
+    }
+};
+
+// The only binding is the caller's, and a NULL member is a nil element.
+TEST(CapabilitySerialization, WritesTheObjectWithTheOneBinding)
+{
+    Record record({"a<b", "c"});
+    EXPECT_EQ(serialize(record.capabilities),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<rixcap:Capabilities xmlns:rixcap=\"http://www.zorv.com/rix/capabilities\""
+              " rixcap:Supported=\"true\" rixcap:MaximumNumber=\"3\">"
+              "<rixcap:Name xsi:nil=\"true\"/>"
+              "<rixcap:Item>a&lt;b</rixcap:Item><rixcap:Item>c</rixcap:Item>"
+              "</rixcap:Capabilities>");
+}
+
+// gSOAP sends its output in many small pieces, and the text of a long item
+// as one piece of its own.
+TEST(CapabilitySerialization, OutputBeyondTheFirstCapacityComesBackWhole)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; i++)
+        many.push_back("item-" + std::to_string(i));
+    std::string long_text(70000, 'x');
+    for (size_t i = 0; i < long_text.size(); i += 7)
+        long_text[i] = static_cast<char>('a' + i % 26);
+
+    for (const Record &record : {Record(many), Record({"first", long_text, "last"}), Record({long_text})}) {
+        std::string expected = record.xml();
+        ASSERT_GT(expected.size(), 1000u);
+        EXPECT_EQ(serialize(record.capabilities), expected);
+    }
+}
+
+std::string leading_comment()
+{
+    return "<!--" + std::string(3000, '-').replace(0, 1, "c") + "-->";
+}
+
+// A writer that sends a large piece before anything else.
+int put_after_comment(struct soap *soap, const void *object, const char *tag, const char *type)
+{
+    std::string comment = leading_comment();
+    soap_send(soap, comment.c_str());
+    return put_capabilities(soap, object, tag, type);
+}
+
+TEST(CapabilitySerialization, LargeFirstPieceIsGatheredWhole)
+{
+    Record record({"x"});
+    EXPECT_EQ(serialize(record.capabilities, put_after_comment), leading_comment() + record.xml());
+}
+
+int put_nothing(struct soap *, const void *, const char *, const char *) { return SOAP_OK; }
+
+TEST(CapabilitySerialization, NothingWrittenGivesAnEmptyText)
+{
+    Record record({});
+    EXPECT_EQ(serialize(record.capabilities, put_nothing), "");
+}
+
+TEST(CapabilitySerialization, CallsRunInParallel)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100; i++)
+        texts.push_back(std::to_string(i));
+    const Record record(texts);
+    const std::string expected = record.xml();
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; t++) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; i++)
+                mismatches[t] += serialize(record.capabilities) != expected;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+}
+
+TEST(CapabilitySerialization, MissingArgumentsAreCallerErrors)
+{
+    Record record({});
+    EXPECT_EQ(rix_serialize_capabilities(kPrefix, kNamespace, nullptr, kTag, serialize_capabilities,
+                                         put_capabilities),
+              nullptr);
+    EXPECT_EQ(rix_serialize_capabilities(kPrefix, kNamespace, &record.capabilities, kTag, nullptr,
+                                         put_capabilities),
+              nullptr);
+    EXPECT_EQ(rix_serialize_capabilities(kPrefix, kNamespace, &record.capabilities, kTag,
+                                         serialize_capabilities, nullptr),
+              nullptr);
+    EXPECT_EQ(LogCapture::take(), (Messages{precondition("rix_serialize_capabilities", "object != NULL"),
+                                            precondition("rix_serialize_capabilities", "serialize != NULL"),
+                                            precondition("rix_serialize_capabilities", "put != NULL")}));
+}
+
+} // namespace
