@@ -14,21 +14,6 @@ static gpointer run_main_loop(gpointer loop)
     return NULL;
 }
 
-/* What the camera's parameter service answers for @name (free with g_free). */
-static gchar *camera_parameter(GDBusConnection *bus, const char *name)
-{
-    GVariant *reply = g_dbus_connection_call_sync(bus, "com.zorv.PolicyKitKorvel", "/com/zorv/PolicyKitKorvel",
-                                                  "com.zorv.PolicyKitKorvel", "GetParameter",
-                                                  g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
-    gchar *value = NULL;
-    if (reply) {
-        g_variant_get(reply, "(s)", &value);
-        g_variant_unref(reply);
-    }
-    return value ? value : g_strdup("(no answer)");
-}
-
 /* The reboot requests that the simulated camera has received so far. */
 static guint camera_reboots(GDBusConnection *bus)
 {
@@ -76,11 +61,12 @@ void demo_mainloop(void)
     thread = g_thread_new("main-loop", run_main_loop, loop);
     rix_util_set_rix_main_loop(loop);
 
-    before = camera_parameter(bus, name);
+    before = rix_util_get_parameter(name);
     result = rix_util_set_parameter(name, "180");
-    after = camera_parameter(bus, name);
+    after = rix_util_get_parameter(name);
     printf("rix_util_set_parameter(\"%s\", \"180\") = %d\n", name, result);
-    printf("the camera's %s: %s before, %s after\n", name, before, after);
+    printf("rix_util_get_parameter(\"%s\"): \"%s\" before, \"%s\" after\n", name, before ? before : "(NULL)",
+           after ? after : "(NULL)");
     g_free(before);
     g_free(after);
 

@@ -182,7 +182,8 @@ TEST_F(PrivilegedOperations, SetParameterWritesWhatTheParameterServiceReadsNext)
 {
     sim.set_parameter("root.Output.O0.Active", "closed");
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.Active", "open"), 0);
-    EXPECT_EQ(sim.parameter("root.Output.O0.Active"), "open");
+    rix::CharPtr read_back(rix_util_get_parameter("root.Output.O0.Active"));
+    EXPECT_STREQ(read_back.get(), "open");
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.DelayTime", "5"), 0);
     EXPECT_EQ(sim.parameter("root.Output.O0.DelayTime"), "5");
     EXPECT_EQ(sim.calls(rixsim::kParameterInterface, "SimSetParameter").back().text,
