@@ -139,7 +139,9 @@ public:
     // property objects or activatable names, no faults, an empty call log.
     void reset();
     // Replaces the scenario with a key file (see sim/README.md). FALSE with
-    // @error set, and the scenario unchanged, when the file is not valid.
+    // @error set when the file is not valid: the scenario is unchanged when
+    // the file does not parse or its common groups are wrong, and empty (as
+    // after reset) when an added service rejects its own group.
     bool load_scenario_file(const std::string &path, GError **error);
     bool load_scenario_data(const std::string &data, GError **error);
 
