@@ -101,7 +101,8 @@ typedef struct RixTimeValue {
 } RixTimeValue;
 
 /* Sets the clock to @time (required, not NULL): the client gets
- * seconds * 1000000 + microseconds in signed 64-bit arithmetic; microseconds
+ * seconds * 1000000 + microseconds as a 64-bit count (two's complement, so
+ * a time beyond any clock wraps rather than overflowing); microseconds
  * are neither limited nor normalised. Returns 0 on success, -1 on failure. */
 RIXUTIL_API int rix_set_time_of_day(const RixTimeValue *time);
 
