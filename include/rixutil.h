@@ -587,12 +587,14 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
  * by the device parameter "root.Recording.DefaultDiskId", its mount directory
  * is told by the storage service "com.zorv.Storage", and the files are
  * "recordings.conf", "recording_jobs.conf" and "tracks.conf" in
- * "<mount directory>/ws/onvif/recording". Errors of this family's own are in
- * the domain of the quark "RIX_utils_storage", code 0; the others are the
- * bus's and the storage service's, handed on unchanged. Nothing is logged
- * here (the parameter read logs its own failures). On FALSE the out argument
- * is untouched; a NULL out argument is a caller error (a critical message,
- * FALSE). Any thread, several at once. */
+ * "<mount directory>/ws/onvif/recording". A default storage that cannot be
+ * read is an error in the domain of the quark "RIX_utils_storage", code 0;
+ * the errors of the bus and of the storage service are handed on unchanged;
+ * a storage identifier that D-Bus cannot carry is G_DBUS_ERROR_INVALID_ARGS,
+ * and a reply without a string as its third member G_IO_ERROR_INVALID_DATA.
+ * Nothing is logged here (the parameter read logs its own failures). On FALSE
+ * the out argument is untouched; a NULL out argument is a caller error (a
+ * critical message, FALSE). Any thread, several at once. */
 
 /* Stores the default storage identifier through @storage_id (transfer full:
  * free with g_free). FALSE with @error (may be NULL) set to

@@ -1,7 +1,7 @@
 /* The two look-ups behind the recording paths: the default storage's
  * identifier (a device parameter) and a storage's mount directory (the
- * storage service). Errors are in the domain "RIX_utils_storage" or are the
- * bus's and the service's own. */
+ * storage service). Errors are in the domain "RIX_utils_storage", the bus's
+ * and the service's own, or those of the checks in dbus_call.h. */
 #pragma once
 
 #include <glib.h>

@@ -88,6 +88,12 @@ TEST_F(RecordingPaths, MountDirectoryComesFromTheStorageService)
     ASSERT_TRUE(rix_util_get_storage_mount_dir(id.c_str(), &dir, nullptr));
     EXPECT_EQ(take_text(dir), "/mnt/" + id);
     EXPECT_EQ(sim.calls(kStorageInterface, "GetStorageInfo")[0].text, "('" + id + "',)");
+
+    // An identifier that D-Bus cannot carry is refused without a call.
+    rix::ErrorPtr error;
+    EXPECT_FALSE(rix_util_get_storage_mount_dir("DISK\xff", &dir, rix::out(error)));
+    EXPECT_TRUE(g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS));
+    EXPECT_EQ(lookups(), 1u);
 }
 
 struct FailedLookup {
