@@ -82,13 +82,12 @@ struct SpeedDuplexRecord {
     const char *interface_name;
     int *speed;
     int *duplex;
-    int result;
 };
 
+// The operation has no result: the client's is not looked at.
 void get_speed_duplex(SpeedDuplexRecord *r)
 {
-    r->result = policykit_system_get_network_speed_duplex(r->interface_name, r->speed, r->duplex,
-                                                          nullptr);
+    policykit_system_get_network_speed_duplex(r->interface_name, r->speed, r->duplex, nullptr);
 }
 
 struct ParameterRecord {
@@ -160,7 +159,7 @@ char *rix_read_log_file(const char *log_name)
 
 void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex)
 {
-    SpeedDuplexRecord record = {interface_name, speed, duplex, 0};
+    SpeedDuplexRecord record = {interface_name, speed, duplex};
     run_on_main_loop<get_speed_duplex>(&record);
 }
 
