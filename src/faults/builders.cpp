@@ -133,16 +133,6 @@ bool is_gsoap_class(int32_t code_class)
     return code_class == rix::kFaultSender || code_class == rix::kFaultReceiver;
 }
 
-void build_generic(struct soap *soap, const OnvifFaultEntry &row, const char *text)
-{
-    forget_earlier_fault(soap);
-    char *detail = rix::wrap_fault_detail(soap, text ? text : row.detail);
-    if (is_gsoap_class(row.code_class))
-        build_through_gsoap(soap, row.code_class, row.subcode, row.reason, detail);
-    else
-        build_fault_by_hand(soap, row.code_class, const_cast<char *>(row.reason), detail);
-}
-
 // A fault with both subcode levels. @reason_is_static: the reason outlives the
 // request (a catalogue text) and need not be copied for a fault built by hand.
 void build_nested(struct soap *soap, const OnvifFaultEntry &row, const char *text, bool reason_is_static)
@@ -157,6 +147,15 @@ void build_nested(struct soap *soap, const OnvifFaultEntry &row, const char *tex
         first_level = attach_subcode(soap, build_fault_by_hand(soap, row.code_class, reason, detail), row.subcode);
     }
     attach_subcode(soap, first_level, row.sub_subcode);
+}
+
+// A row of the whole catalogue is built as a service's fault without its
+// second level.
+void build_generic(struct soap *soap, const OnvifFaultEntry &row, const char *text)
+{
+    OnvifFaultEntry first_level_only = row;
+    first_level_only.sub_subcode = nullptr;
+    build_nested(soap, first_level_only, text, true);
 }
 
 void build_section_fault(struct soap *soap, FaultSection section, int index, const char *text)

@@ -32,9 +32,6 @@ rix::KeyFilePtr service_key_file(const RixServiceInfo *info)
 void write_registry_file(const RixServiceInfo *info, const char *file_name)
 {
     rix::KeyFilePtr key_file = service_key_file(info);
-    if (info->capabilities)
-        store_producer(info->namespace_uri, reinterpret_cast<RixCapabilityProducer>(info->capabilities));
-
     rix::ErrorPtr error;
     gsize length = 0;
     rix::CharPtr text(g_key_file_to_data(key_file.get(), &length, rix::out(error)));
@@ -77,6 +74,8 @@ void rix_services_register_service(const RixServiceInfo *info, const char *file_
         RIX_LOG_WARNING("%srix_services_register_service: file_err -- %s", name_too_long_reason(file_name).c_str());
         return;
     }
+    if (info->capabilities)
+        store_producer(info->namespace_uri, reinterpret_cast<RixCapabilityProducer>(info->capabilities));
     write_registry_file(info, file_name);
 }
 
