@@ -199,7 +199,7 @@ int parse_duration(const char *text, Number *seconds)
 
     // Text that is not UTF-8 is refused as a whole before any component is
     // read; it can only stand after the match.
-    if (failure == -3 && left_over && !rix::utf8_valid(m.end))
+    if (failure == -3 && left_over && !g_utf8_validate(m.end, -1, nullptr))
         return -1;
     if (failure != 0)
         return failure;
