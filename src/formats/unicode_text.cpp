@@ -1,5 +1,5 @@
-/* UTF-8 decoding and the Unicode decimal digits of "\d", as the duration
- * scanner needs them to read a text exactly as GRegex does. */
+/* The Unicode decimal digits of "\d", as the duration scanner needs them to
+ * read a text exactly as GRegex does. */
 #include "unicode_text.h"
 
 #include <algorithm>
@@ -33,63 +33,7 @@ constexpr Range decimal_digits[] = {
     {0x1E2F0, 0x1E2F9}, {0x1E950, 0x1E959}, {0x1FBF0, 0x1FBF9},
 };
 
-bool continuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
 } // namespace
-
-std::size_t utf8_decode(const char *p, gunichar *c)
-{
-    auto b = reinterpret_cast<const unsigned char *>(p);
-    if (b[0] < 0x80) {
-        *c = b[0];
-        return 1;
-    }
-    if (b[0] >= 0xC2 && b[0] <= 0xDF) {
-        if (!continuation(b[1]))
-            return 0;
-        *c = (gunichar(b[0] & 0x1F) << 6) | (b[1] & 0x3F);
-        return 2;
-    }
-    if (b[0] >= 0xE0 && b[0] <= 0xEF) {
-        // E0 must not be overlong, ED must not reach the surrogates.
-        unsigned char low = b[0] == 0xE0 ? 0xA0 : 0x80;
-        unsigned char high = b[0] == 0xED ? 0x9F : 0xBF;
-        if (b[1] < low || b[1] > high || !continuation(b[2]))
-            return 0;
-        *c = (gunichar(b[0] & 0x0F) << 12) | (gunichar(b[1] & 0x3F) << 6) | (b[2] & 0x3F);
-        return 3;
-    }
-    if (b[0] >= 0xF0 && b[0] <= 0xF4) {
-        // F0 must not be overlong, F4 must not pass U+10FFFF.
-        unsigned char low = b[0] == 0xF0 ? 0x90 : 0x80;
-        unsigned char high = b[0] == 0xF4 ? 0x8F : 0xBF;
-        if (b[1] < low || b[1] > high || !continuation(b[2]) || !continuation(b[3]))
-            return 0;
-        *c = (gunichar(b[0] & 0x07) << 18) | (gunichar(b[1] & 0x3F) << 12) |
-             (gunichar(b[2] & 0x3F) << 6) | (b[3] & 0x3F);
-        return 4;
-    }
-    return 0;
-}
-
-bool utf8_valid(const char *text)
-{
-    while (*text) {
-        if (static_cast<unsigned char>(*text) < 0x80) {
-            ++text;
-            continue;
-        }
-        gunichar c;
-        std::size_t length = utf8_decode(text, &c);
-        if (length == 0)
-            return false;
-        text += length;
-    }
-    return true;
-}
 
 bool unicode_decimal_digit(gunichar c)
 {

@@ -35,11 +35,6 @@ struct Components {
     const char *end; // where the match stops
 };
 
-bool ascii_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The expression's first match at the start of @text.
 Components match_components(const char *text)
 {
@@ -64,7 +59,7 @@ Components match_components(const char *text)
     count_with_unit(Hours, 'H');
     count_with_unit(Minutes, 'M');
     const char *q = p;
-    while (ascii_digit(*q) || *q == '.')
+    while (g_ascii_isdigit(*q) || *q == '.')
         ++q;
     if (q != p && *q == 'S') {
         m.groups[Seconds] = {p, q + 1};
@@ -78,7 +73,7 @@ Components match_components(const char *text)
 // are all "0" (a count of other decimal digits reads as zero).
 bool nonzero_count(const Span &span)
 {
-    for (const char *p = span.begin; p != span.end && ascii_digit(*p); ++p) {
+    for (const char *p = span.begin; p != span.end && g_ascii_isdigit(*p); ++p) {
         if (*p != '0')
             return true;
     }
@@ -90,7 +85,7 @@ bool nonzero_count(const Span &span)
 bool add_count(const char *digits, int multiplier, int &total)
 {
     gint64 count = 0;
-    for (; ascii_digit(*digits); ++digits) {
+    for (; g_ascii_isdigit(*digits); ++digits) {
         count = count * 10 + (*digits - '0');
         if (count > max_seconds)
             return false;
@@ -117,13 +112,13 @@ bool read_decimal(const char *text, double *value)
     guint64 mantissa = 0;
     int fraction_digits = 0;
     const char *p = text;
-    for (; ascii_digit(*p); ++p) {
+    for (; g_ascii_isdigit(*p); ++p) {
         if (mantissa >= mantissa_limit)
             goto slow;
         mantissa = mantissa * 10 + static_cast<guint64>(*p - '0');
     }
     if (*p == '.') {
-        for (++p; ascii_digit(*p); ++p) {
+        for (++p; g_ascii_isdigit(*p); ++p) {
             if (mantissa >= mantissa_limit || fraction_digits == fraction_limit)
                 goto slow;
             mantissa = mantissa * 10 + static_cast<guint64>(*p - '0');
@@ -199,7 +194,7 @@ int parse_duration(const char *text, Number *seconds)
 
     // Text that is not UTF-8 is refused as a whole before any component is
     // read; it can only stand after the match.
-    if (failure == -3 && left_over && !rix::utf8_valid(m.end))
+    if (failure == -3 && left_over && !g_utf8_validate(m.end, -1, nullptr))
         return -1;
     if (failure != 0)
         return failure;
