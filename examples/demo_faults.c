@@ -9,6 +9,7 @@
 #include <stdsoap2.h>
 
 #include "demo.h"
+#include "demo_soap.h"
 #include "rixutil.h"
 
 static int collect_message(struct soap *soap, const char *data, size_t length)
@@ -48,9 +49,7 @@ static void send_and_show(struct soap *soap, const char *what)
     g_string_free(message, TRUE);
 
     soap->user = NULL;
-    soap_destroy(soap);
-    soap_end(soap);
-    soap_free(soap);
+    demo_soap_free(soap);
 }
 
 void demo_faults(void)

@@ -9,6 +9,10 @@ namespace rixbench {
 
 namespace {
 
+// How often and how long each repeated benchmark runs.
+constexpr double kRepeatedMinTime = 0.1;
+constexpr int kRepetitions = 20;
+
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -67,6 +71,23 @@ int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios)
     char aggregates[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, aggregates});
     return run(static_cast<int>(args.size()), args.data(), ratios);
+}
+
+void repeated(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->MinTime(kRepeatedMinTime)->Repetitions(kRepetitions)->UseRealTime();
+}
+
+std::string median(const std::string &function, int threads)
+{
+    // Google Benchmark's own naming of the runs of such a registration.
+    char options[64];
+    std::snprintf(options, sizeof options, "/min_time:%0.3f/repeats:%d/real_time", kRepeatedMinTime,
+                  kRepetitions);
+    std::string name = function + options;
+    if (threads != 0)
+        name += "/threads:" + std::to_string(threads);
+    return name + "_median";
 }
 
 } // namespace rixbench

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 namespace rixbench {
 
 struct Ratio {
@@ -27,5 +29,12 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios);
 // repetitions of all benchmarks are run in random order, so that a drift
 // touches baseline and candidate alike, and only aggregates are printed.
 int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios);
+
+// The registration of a benchmark for run_interleaved:
+// BENCHMARK(f)->Apply(rixbench::repeated), measured in real time.
+void repeated(benchmark::internal::Benchmark *benchmark);
+// The name of the median of @function registered with repeated (and with
+// Threads(@threads) unless @threads is 0), for a Ratio.
+std::string median(const std::string &function, int threads = 0);
 
 } // namespace rixbench

@@ -6,8 +6,6 @@
  * are interleaved, and medians are compared. */
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "ratio.h"
 #include "rixutil.h"
 #include "simulated_camera.h"
@@ -15,9 +13,6 @@
 namespace {
 
 constexpr const char *kParameter = "root.Brand.Brand";
-// How Google Benchmark names the median of a benchmark registered as below.
-const std::string kMedian = "/min_time:0.100/repeats:20/real_time_median";
-const std::string kMedian8 = "/min_time:0.100/repeats:20/real_time/threads:8_median";
 
 rixbench::SimulatedCamera *camera;
 
@@ -58,21 +53,17 @@ void rix_get_parameter_bus_not_held(benchmark::State &state)
     camera->hold_system_bus();
 }
 
-void repeated(benchmark::internal::Benchmark *b)
-{
-    b->MinTime(0.1)->Repetitions(20)->UseRealTime();
-}
-
-BENCHMARK(bare_get_parameter)->Apply(repeated);
-BENCHMARK(rix_get_parameter)->Apply(repeated);
-BENCHMARK(bare_get_parameter)->Apply(repeated)->Threads(8);
-BENCHMARK(rix_get_parameter)->Apply(repeated)->Threads(8);
-BENCHMARK(rix_get_parameter_bus_not_held)->Apply(repeated);
+BENCHMARK(bare_get_parameter)->Apply(rixbench::repeated);
+BENCHMARK(rix_get_parameter)->Apply(rixbench::repeated);
+BENCHMARK(bare_get_parameter)->Apply(rixbench::repeated)->Threads(8);
+BENCHMARK(rix_get_parameter)->Apply(rixbench::repeated)->Threads(8);
+BENCHMARK(rix_get_parameter_bus_not_held)->Apply(rixbench::repeated);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    using rixbench::median;
     rixbench::SimulatedCamera simulated;
     camera = &simulated;
     simulated.sim().set_parameter(kParameter, "Zorv");
@@ -81,11 +72,11 @@ int main(int argc, char **argv)
     const double limit = 1 / 0.9;
     return rixbench::run_interleaved(argc, argv,
                          {
-                             {"parameter read / bare call", "bare_get_parameter" + kMedian,
-                              "rix_get_parameter" + kMedian, limit},
-                             {"parameter read / bare call, 8 threads", "bare_get_parameter" + kMedian8,
-                              "rix_get_parameter" + kMedian8, limit},
-                             {"parameter read, bus not held / held", "rix_get_parameter" + kMedian,
-                              "rix_get_parameter_bus_not_held" + kMedian, 0},
+                             {"parameter read / bare call", median("bare_get_parameter"),
+                              median("rix_get_parameter"), limit},
+                             {"parameter read / bare call, 8 threads", median("bare_get_parameter", 8),
+                              median("rix_get_parameter", 8), limit},
+                             {"parameter read, bus not held / held", median("rix_get_parameter"),
+                              median("rix_get_parameter_bus_not_held"), 0},
                          });
 }

@@ -4,8 +4,6 @@
  * with the load of the machine. */
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "ratio.h"
 #include "rixutil.h"
 #include "simulated_camera.h"
@@ -13,8 +11,6 @@
 namespace {
 
 constexpr const char *kDefaultStorage = "root.Recording.DefaultDiskId";
-// How Google Benchmark names the median of a benchmark registered as below.
-const std::string kMedian = "/min_time:0.100/repeats:20/real_time_median";
 
 void get_parameter(benchmark::State &state)
 {
@@ -40,8 +36,8 @@ void cached_recordings_path(benchmark::State &state)
     }
 }
 
-BENCHMARK(get_parameter)->MinTime(0.1)->Repetitions(20)->UseRealTime();
-BENCHMARK(cached_recordings_path)->MinTime(0.1)->Repetitions(20)->UseRealTime();
+BENCHMARK(get_parameter)->Apply(rixbench::repeated);
+BENCHMARK(cached_recordings_path)->Apply(rixbench::repeated);
 
 } // namespace
 
@@ -56,6 +52,6 @@ int main(int argc, char **argv)
         return 2;
     g_free(path);
     return rixbench::run_interleaved(argc, argv,
-                                     {{"cached recording path / parameter read", "get_parameter" + kMedian,
-                                       "cached_recordings_path" + kMedian, 1.15}});
+                                     {{"cached recording path / parameter read", rixbench::median("get_parameter"),
+                                       rixbench::median("cached_recordings_path"), 1.15}});
 }

@@ -11,9 +11,11 @@
 #include "glib_holders.h"
 #include "log_capture.h"
 #include "rixutil.h"
+#include "take_text.h"
 
 using rixtest::LogCapture;
 using rixtest::LogMessage;
+using rixtest::take_text;
 using rixsim::Fault;
 using rixsim::kParameterInterface;
 
@@ -22,18 +24,6 @@ namespace {
 constexpr const char *kServiceUnknown =
     "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: "
     "The name com.zorv.PolicyKitKorvel was not provided by any .service files";
-
-std::string text_of(const char *value)
-{
-    return value ? value : "(NULL)";
-}
-
-// Takes ownership of @value and gives its text.
-std::string take(char *value)
-{
-    rix::CharPtr owned(value);
-    return text_of(owned.get());
-}
 
 std::string printed(GVariant *value)
 {
@@ -50,10 +40,10 @@ TEST_F(ParameterReads, ValuesComeBackAsCopies)
         SCOPED_TRACE(value);
         sim.set_parameter("root.A", value);
         gboolean not_available = TRUE;
-        EXPECT_EQ(take(rix_util_get_parameter_or_na("root.A", &not_available)), value);
+        EXPECT_EQ(take_text(rix_util_get_parameter_or_na("root.A", &not_available)), value);
         EXPECT_FALSE(not_available);
-        EXPECT_EQ(take(rix_util_get_parameter_or_na("root.A", nullptr)), value);
-        EXPECT_EQ(take(rix_util_get_parameter("root.A")), value);
+        EXPECT_EQ(take_text(rix_util_get_parameter_or_na("root.A", nullptr)), value);
+        EXPECT_EQ(take_text(rix_util_get_parameter("root.A")), value);
     }
     auto calls = sim.calls(kParameterInterface, "GetParameter");
     ASSERT_FALSE(calls.empty());
@@ -123,7 +113,7 @@ TEST_F(ParameterReads, FailedSingleReadsGiveNullAndLogTheReason)
 TEST_F(ParameterReads, ExtraReplyMembersAreIgnored)
 {
     sim.arm_fault(kParameterInterface, "GetParameter", Fault::wrong_type(g_variant_new("(si)", "yes", 3)));
-    EXPECT_EQ(take(rix_util_get_parameter("root.A")), "yes");
+    EXPECT_EQ(take_text(rix_util_get_parameter("root.A")), "yes");
 }
 
 TEST_F(ParameterReads, NameThatDBusCannotCarryIsRefusedWithoutACall)
@@ -184,13 +174,13 @@ TEST_F(ParameterReads, FailedBatchReadsLogTheRemoteErrorName)
 TEST_F(ParameterReads, ValidatedReadMatchesWithoutRegardToCase)
 {
     sim.set_parameter("root.Audio", "Yes");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "yes", "no", nullptr)), "yes");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "no", "YES", "yes", nullptr)), "YES");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", "on", "off", nullptr)), "(NULL)");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Audio", nullptr)), "Yes");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Missing", nullptr)), "(NULL)");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "yes", "no", nullptr)), "yes");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "no", "YES", "yes", nullptr)), "YES");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "on", "off", nullptr)), "(NULL)");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", nullptr)), "Yes");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Missing", nullptr)), "(NULL)");
     sim.set_parameter("root.Empty", "");
-    EXPECT_EQ(take(rix_prm_read_validate("root.Empty", "x", "", nullptr)), "");
+    EXPECT_EQ(take_text(rix_prm_read_validate("root.Empty", "x", "", nullptr)), "");
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
 }
 
@@ -205,7 +195,7 @@ TEST_F(ParameterReads, ConcurrentReadsEachGetTheirOwnValue)
         readers.emplace_back([t, &wrong] {
             std::string name = "root.P" + std::to_string(t);
             for (int i = 0; i < 50; i++) {
-                if (take(rix_util_get_parameter(name.c_str())) != "value " + std::to_string(t))
+                if (take_text(rix_util_get_parameter(name.c_str())) != "value " + std::to_string(t))
                     wrong[t]++;
             }
         });

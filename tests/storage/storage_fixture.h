@@ -7,6 +7,7 @@
 
 #include "bus_environment.h"
 #include "glib_holders.h"
+#include "take_text.h"
 
 namespace rixtest {
 
@@ -26,12 +27,5 @@ protected:
 
     size_t lookups() const { return sim.count_calls(rixsim::kStorageInterface, "GetStorageInfo"); }
 };
-
-// The text of a path out-argument, taking it.
-inline std::string take_text(char *text)
-{
-    rix::CharPtr owned(text);
-    return owned ? owned.get() : "(NULL)";
-}
 
 } // namespace rixtest
