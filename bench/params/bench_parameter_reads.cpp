@@ -8,13 +8,13 @@
 
 #include "ratio.h"
 #include "rixutil.h"
-#include "simulated_camera.h"
+#include "camera_setup.h"
 
 namespace {
 
 constexpr const char *kParameter = "root.Brand.Brand";
 
-rixbench::SimulatedCamera *camera;
+rixsim::SimulatedCamera *camera;
 
 void bare_get_parameter(benchmark::State &state)
 {
@@ -50,7 +50,7 @@ void rix_get_parameter_bus_not_held(benchmark::State &state)
 {
     camera->release_system_bus();
     rix_get_parameter(state);
-    camera->hold_system_bus();
+    rixbench::hold_system_bus(*camera);
 }
 
 BENCHMARK(bare_get_parameter)->Apply(rixbench::repeated);
@@ -64,7 +64,8 @@ BENCHMARK(rix_get_parameter_bus_not_held)->Apply(rixbench::repeated);
 int main(int argc, char **argv)
 {
     using rixbench::median;
-    rixbench::SimulatedCamera simulated;
+    rixsim::SimulatedCamera simulated;
+    rixbench::start_camera(simulated);
     camera = &simulated;
     simulated.sim().set_parameter(kParameter, "Zorv");
 

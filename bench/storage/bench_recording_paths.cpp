@@ -6,7 +6,7 @@
 
 #include "ratio.h"
 #include "rixutil.h"
-#include "simulated_camera.h"
+#include "camera_setup.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ BENCHMARK(cached_recordings_path)->Apply(rixbench::repeated);
 
 int main(int argc, char **argv)
 {
-    rixbench::SimulatedCamera camera;
+    rixsim::SimulatedCamera camera;
+    rixbench::start_camera(camera);
     camera.sim().set_parameter(kDefaultStorage, "SD_DISK");
     camera.sim().set_storage({"SD_DISK", "/var/spool/storage/SD_DISK"});
     // Fill the cache: the benchmark measures requests that find the path.
