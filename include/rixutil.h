@@ -34,6 +34,13 @@
 #define RIXUTIL_API
 #endif
 
+/* Seen from C++, no function of this library lets an exception out. */
+#ifdef __cplusplus
+#define RIX_NOEXCEPT noexcept
+#else
+#define RIX_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -80,11 +87,11 @@ typedef void (*RixMainLoopFunc)(gpointer data);
  * context is next iterated; nothing is dropped. So never call this from the
  * thread that runs the main loop while it is not running it (before the loop
  * starts or after it has returned): that thread would wait for itself. */
-RIXUTIL_API void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data);
+RIXUTIL_API void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data) RIX_NOEXCEPT;
 
 /* Stores @main_loop (NULL allowed) in rix_main_loop, replacing any earlier
  * value; no reference is taken. The quit timer needs it. */
-RIXUTIL_API void rix_util_set_rix_main_loop(GMainLoop *main_loop);
+RIXUTIL_API void rix_util_set_rix_main_loop(GMainLoop *main_loop) RIX_NOEXCEPT;
 
 /* The privileged operations below each run one call of the camera's
  * privileged clients (system operations, parameters, user manager) on the
@@ -104,42 +111,42 @@ typedef struct RixTimeValue {
  * seconds * 1000000 + microseconds as a 64-bit count (two's complement, so
  * a time beyond any clock wraps rather than overflowing); microseconds
  * are neither limited nor normalised. Returns 0 on success, -1 on failure. */
-RIXUTIL_API int rix_set_time_of_day(const RixTimeValue *time);
+RIXUTIL_API int rix_set_time_of_day(const RixTimeValue *time) RIX_NOEXCEPT;
 
 /* Asks for a reboot. Returns 0 if the request was accepted, -1 if not. */
-RIXUTIL_API int rix_util_system_reboot(void);
+RIXUTIL_API int rix_util_system_reboot(void) RIX_NOEXCEPT;
 
 /* Reloads / restarts the HTTP server ("httpd"). Return 0 or -1. */
-RIXUTIL_API int rix_util_reload_httpd(void);
-RIXUTIL_API int rix_util_restart_httpd(void);
+RIXUTIL_API int rix_util_reload_httpd(void) RIX_NOEXCEPT;
+RIXUTIL_API int rix_util_restart_httpd(void) RIX_NOEXCEPT;
 
 /* Writes @release, the new contents of the release file, through the
  * client. Returns 0 or -1. */
-RIXUTIL_API int rix_update_release_file(const char *release);
+RIXUTIL_API int rix_update_release_file(const char *release) RIX_NOEXCEPT;
 
 /* Reads the log file @log_name through the client. Returns its contents
  * (transfer full: free with g_free), or NULL when the client fails. */
-RIXUTIL_API char *rix_read_log_file(const char *log_name);
+RIXUTIL_API char *rix_read_log_file(const char *log_name) RIX_NOEXCEPT;
 
 /* Asks the client for the link speed (Mbit/s) and duplex mode (1 full, 0
  * half) of network interface @interface_name; the client writes them through
  * @speed and @duplex. No result: when the query fails the client writes
  * nothing, so preset both to a value you can recognise. */
-RIXUTIL_API void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex);
+RIXUTIL_API void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex) RIX_NOEXCEPT;
 
 /* Writes device parameter @name with @value through the privileged parameter
  * client. Returns 0 when the parameter was written, the client's non-zero
  * failure value otherwise (-1 when the write could not be run). */
-RIXUTIL_API int rix_util_set_parameter(const char *name, const char *value);
+RIXUTIL_API int rix_util_set_parameter(const char *name, const char *value) RIX_NOEXCEPT;
 
 /* Makes the parameter client store the parameters it has written. Returns the
  * client's result unchanged: 0 on success (-1 when it could not be run). */
-RIXUTIL_API int rix_util_sync_parameters(void);
+RIXUTIL_API int rix_util_sync_parameters(void) RIX_NOEXCEPT;
 
 /* Runs the user manager's digest operation on @request, the user manager's
  * own request record. Returns the user manager's result unchanged (-1 when it
  * could not be run). */
-RIXUTIL_API int rix_digest(gpointer request);
+RIXUTIL_API int rix_digest(gpointer request) RIX_NOEXCEPT;
 
 /* ----- end of main-loop bridge ----- */
 
@@ -151,17 +158,17 @@ RIXUTIL_API int rix_digest(gpointer request);
  * restart. Logs the warning "Failed to remove rix timer_id" when the previous
  * timer had already fired or been removed. While rix_main_loop is NULL no timer
  * is added (an information message says so). Any thread; takes rix_mutex. */
-RIXUTIL_API void rix_util_reset_rix_quit_timer(void);
+RIXUTIL_API void rix_util_reset_rix_quit_timer(void) RIX_NOEXCEPT;
 
 /* The quit timer's callback: quits @main_loop (a GMainLoop) and returns FALSE
  * so that the timer ends. Takes no lock. */
-RIXUTIL_API gboolean exit_rix_callback(gpointer main_loop);
+RIXUTIL_API gboolean exit_rix_callback(gpointer main_loop) RIX_NOEXCEPT;
 
 /* Requests a reboot @delay microseconds from now and returns at once: a thread
  * named "reboot_thread" sleeps for @delay, then calls rix_util_system_reboot,
  * which needs the main loop running at that time. Nothing cancels it. Returns
  * 0 if the thread was started, -1 (and a warning) if not. */
-RIXUTIL_API int rix_util_delay_reboot(guint delay);
+RIXUTIL_API int rix_util_delay_reboot(guint delay) RIX_NOEXCEPT;
 
 /* ----- end of quit timer ----- */
 
@@ -181,16 +188,16 @@ RIXUTIL_API int rix_util_delay_reboot(guint delay);
  * read. @not_available (may be NULL) is set to TRUE only when the service
  * answered that the parameter does not exist ("Param Not Available", which is
  * not logged), to FALSE in every other case. */
-RIXUTIL_API char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available);
+RIXUTIL_API char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available) RIX_NOEXCEPT;
 
 /* rix_util_get_parameter_or_na without the flag. */
-RIXUTIL_API char *rix_util_get_parameter(const char *parameter);
+RIXUTIL_API char *rix_util_get_parameter(const char *parameter) RIX_NOEXCEPT;
 
 /* Reads the parameters named in @parameters (NULL-terminated, required) in
  * one call. Returns the first member of the service's reply, whatever its
  * type (transfer full: release with g_variant_unref), or NULL when the call
  * fails. An empty list gives NULL without any call. */
-RIXUTIL_API GVariant *rix_util_get_parameters(gchar **parameters);
+RIXUTIL_API GVariant *rix_util_get_parameters(gchar **parameters) RIX_NOEXCEPT;
 
 /* Reads @parameter as rix_util_get_parameter does and checks it against the
  * allowed values that follow, a list of texts ended by NULL. Returns a copy
@@ -198,7 +205,7 @@ RIXUTIL_API GVariant *rix_util_get_parameters(gchar **parameters);
  * (in the letter case of the list), a copy of the value itself when the list
  * is empty, or NULL when the read fails or nothing matches. Transfer full:
  * free with g_free. */
-RIXUTIL_API char *rix_prm_read_validate(const char *parameter, ...) G_GNUC_NULL_TERMINATED;
+RIXUTIL_API char *rix_prm_read_validate(const char *parameter, ...) RIX_NOEXCEPT G_GNUC_NULL_TERMINATED;
 
 /* ----- end of parameter reads ----- */
 
@@ -217,13 +224,13 @@ RIXUTIL_API char *rix_prm_read_validate(const char *parameter, ...) G_GNUC_NULL_
  * it with g_error_free; @error must hold NULL on entry). Logs nothing. */
 RIXUTIL_API GVariant *rix_util_get_dbus_parameter0(const char *bus_name, const char *object_path,
                                                    const char *interface_name, const char *property_name,
-                                                   GError **error);
+                                                   GError **error) RIX_NOEXCEPT;
 
 /* As rix_util_get_dbus_parameter0, but a failure is logged as the warning
  * "rixutil dbus get: <object path> <property> error: <reason>" and NULL
  * returned. */
 RIXUTIL_API GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_path,
-                                                  const char *interface_name, const char *property_name);
+                                                  const char *interface_name, const char *property_name) RIX_NOEXCEPT;
 
 /* Writes a property of object @object_path of service @bus_name: @parameters
  * is the whole argument tuple of "Set", type "(ssv)" (interface, property,
@@ -232,7 +239,7 @@ RIXUTIL_API GVariant *rix_util_get_dbus_parameter(const char *bus_name, const ch
  * service accepted the write, FALSE after the warning
  * "rixutil dbus set: <bus name> <object path> error: <reason>". */
 RIXUTIL_API gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_path,
-                                                 GVariant *parameters);
+                                                 GVariant *parameters) RIX_NOEXCEPT;
 
 /* ----- end of D-Bus properties ----- */
 
@@ -244,11 +251,11 @@ RIXUTIL_API gboolean rix_util_set_dbus_parameter(const char *bus_name, const cha
  * @error (required) is set to FALSE on success and to TRUE when @text is NULL,
  * holds no digits, or its number does not fit in 64 bits; the result is then
  * 0. Test @error, not the result. errno is left as the conversion left it. */
-RIXUTIL_API gint string_to_gint(const char *text, gboolean *error);
+RIXUTIL_API gint string_to_gint(const char *text, gboolean *error) RIX_NOEXCEPT;
 
 /* As string_to_gint for unsigned numbers; a leading "-" negates modulo 2^64
  * before the low 32 bits are taken ("-1" gives 4294967295). */
-RIXUTIL_API guint string_to_guint(const char *text, gboolean *error);
+RIXUTIL_API guint string_to_guint(const char *text, gboolean *error) RIX_NOEXCEPT;
 
 /* ----- end of integer text conversion ----- */
 
@@ -257,27 +264,27 @@ RIXUTIL_API guint string_to_guint(const char *text, gboolean *error);
 /* A new gSOAP context (soap_new, default modes), or NULL (logged at
  * RIX_LOG_LEVEL_ERROR). Transfer full: end and free it with gSOAP's
  * soap_destroy, soap_end and soap_free. */
-RIXUTIL_API struct soap *xsoap_new(void);
+RIXUTIL_API struct soap *xsoap_new(void) RIX_NOEXCEPT;
 
 /* @size bytes of context memory in @soap, content undefined, or NULL when
  * gSOAP cannot allocate them (logged at RIX_LOG_LEVEL_ERROR with gSOAP's
  * fault text). Never free the block: it lives as long as the context's
  * memory. */
-RIXUTIL_API void *xsoap_malloc(struct soap *soap, size_t size);
+RIXUTIL_API void *xsoap_malloc(struct soap *soap, size_t size) RIX_NOEXCEPT;
 
 /* As xsoap_malloc, zero-filled. A @size of 0 is logged as an invalid size but
  * still passed to the allocator, whose result is returned. */
-RIXUTIL_API void *xsoap_malloc0(struct soap *soap, size_t size);
+RIXUTIL_API void *xsoap_malloc0(struct soap *soap, size_t size) RIX_NOEXCEPT;
 
 /* A copy of @text (may be NULL) in context memory; NULL for a NULL @text or
  * when the allocation fails. */
-RIXUTIL_API char *xsoap_strdup(struct soap *soap, const char *text);
+RIXUTIL_API char *xsoap_strdup(struct soap *soap, const char *text) RIX_NOEXCEPT;
 
 /* One zero-filled DOM element record in context memory, or NULL. */
-RIXUTIL_API struct soap_dom_element *xsoap_create_element(struct soap *soap);
+RIXUTIL_API struct soap_dom_element *xsoap_create_element(struct soap *soap) RIX_NOEXCEPT;
 
 /* One zero-filled DOM attribute record in context memory, or NULL. */
-RIXUTIL_API struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap);
+RIXUTIL_API struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap) RIX_NOEXCEPT;
 
 /* A new zero-filled element linked as the first child of @parent (its "next"
  * is the previous first child; its "prnt" stays NULL), or NULL when out of
@@ -285,7 +292,7 @@ RIXUTIL_API struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap)
  * children in reverse document order. A NULL @parent is a caller error: a
  * critical message, NULL. */
 RIXUTIL_API struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap,
-                                                                  struct soap_dom_element *parent);
+                                                                  struct soap_dom_element *parent) RIX_NOEXCEPT;
 
 /* A new attribute linked as the first attribute of @element, its name and
  * value copies of @name and @value (each may be NULL and then stays NULL; a
@@ -294,7 +301,7 @@ RIXUTIL_API struct soap_dom_element *xsoap_link_new_child_element(struct soap *s
  * a critical message, NULL. */
 RIXUTIL_API struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soap,
                                                                 struct soap_dom_element *element,
-                                                                const char *name, const char *value);
+                                                                const char *name, const char *value) RIX_NOEXCEPT;
 
 /* ----- end of SOAP allocation and DOM ----- */
 
@@ -317,41 +324,41 @@ typedef struct RixSoapUserdata {
 /* The record of @soap: the one already stored in soap->user, unchanged, or a
  * new one with all slots NULL, stored there. Owned by the context: release it
  * with rix_free_soap_userdata. */
-RIXUTIL_API RixSoapUserdata *rix_create_soap_userdata(struct soap *soap);
+RIXUTIL_API RixSoapUserdata *rix_create_soap_userdata(struct soap *soap) RIX_NOEXCEPT;
 
 /* Releases the owned slots (g_free) and the record, and sets soap->user to
  * NULL. The api value is left to its setter. Without a record: nothing. */
-RIXUTIL_API void rix_free_soap_userdata(struct soap *soap);
+RIXUTIL_API void rix_free_soap_userdata(struct soap *soap) RIX_NOEXCEPT;
 
 /* The setters store a value in their slot of the record, which must exist
  * (rix_create_soap_userdata): without one the call is a caller error (a
  * critical message; nothing is stored and the value stays the caller's). The
  * slot's previous value is overwritten, not released. An owned slot's value
  * becomes the record's (transfer full; allocated with g_malloc). */
-RIXUTIL_API void rix_set_tev_userdata(struct soap *soap, void *tev);
-RIXUTIL_API void rix_set_wssecurity_userdata(struct soap *soap, void *wssecurity);
-RIXUTIL_API void rix_set_wsservice_userdata(struct soap *soap, void *wsservice);
-RIXUTIL_API void rix_set_wsscheme_addr_userdata(struct soap *soap, char *wsscheme_addr);
+RIXUTIL_API void rix_set_tev_userdata(struct soap *soap, void *tev) RIX_NOEXCEPT;
+RIXUTIL_API void rix_set_wssecurity_userdata(struct soap *soap, void *wssecurity) RIX_NOEXCEPT;
+RIXUTIL_API void rix_set_wsservice_userdata(struct soap *soap, void *wsservice) RIX_NOEXCEPT;
+RIXUTIL_API void rix_set_wsscheme_addr_userdata(struct soap *soap, char *wsscheme_addr) RIX_NOEXCEPT;
 /* Transfer none: the record never releases @api. */
-RIXUTIL_API void rix_set_api_userdata(struct soap *soap, void *api);
+RIXUTIL_API void rix_set_api_userdata(struct soap *soap, void *api) RIX_NOEXCEPT;
 
 /* The getters return their slot's value (transfer none: the record keeps it),
  * or NULL when the slot is empty or @soap has no record. */
-RIXUTIL_API void *rix_get_tev_userdata(struct soap *soap);
-RIXUTIL_API void *rix_get_wssecurity_userdata(struct soap *soap);
-RIXUTIL_API void *rix_get_wsservice_userdata(struct soap *soap);
-RIXUTIL_API char *rix_get_wsscheme_addr_userdata(struct soap *soap);
+RIXUTIL_API void *rix_get_tev_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API void *rix_get_wssecurity_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API void *rix_get_wsservice_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API char *rix_get_wsscheme_addr_userdata(struct soap *soap) RIX_NOEXCEPT;
 
 /* The removers empty their slot and hand its value back (transfer full for
  * tev and wssecurity: free with g_free), or NULL without a record. */
-RIXUTIL_API void *rix_remove_tev_userdata(struct soap *soap);
-RIXUTIL_API void *rix_remove_wssecurity_userdata(struct soap *soap);
-RIXUTIL_API void *rix_remove_api_userdata(struct soap *soap);
+RIXUTIL_API void *rix_remove_tev_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API void *rix_remove_wssecurity_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API void *rix_remove_api_userdata(struct soap *soap) RIX_NOEXCEPT;
 
 /* Release their slot's value with g_free and empty the slot. Without a
  * record: nothing. */
-RIXUTIL_API void rix_free_tev_userdata(struct soap *soap);
-RIXUTIL_API void rix_free_wssecurity_userdata(struct soap *soap);
+RIXUTIL_API void rix_free_tev_userdata(struct soap *soap) RIX_NOEXCEPT;
+RIXUTIL_API void rix_free_wssecurity_userdata(struct soap *soap) RIX_NOEXCEPT;
 
 /* A NULL @soap is a caller error for every function of this section: a
  * critical message, then NULL or nothing. */
@@ -363,12 +370,12 @@ RIXUTIL_API void rix_free_wssecurity_userdata(struct soap *soap);
 /* The address paths of the services: "/onvif/device_service" for device
  * management, "/onvif/services" for every other service. Static texts: never
  * free them. */
-RIXUTIL_API const char *rix_util_device_xaddr_path(void);
-RIXUTIL_API const char *rix_util_media_xaddr_path(void);
-RIXUTIL_API const char *rix_util_event_xaddr_path(void);
-RIXUTIL_API const char *rix_util_imaging_xaddr_path(void);
-RIXUTIL_API const char *rix_util_ptz_xaddr_path(void);
-RIXUTIL_API const char *rix_util_analytics_xaddr_path(void);
+RIXUTIL_API const char *rix_util_device_xaddr_path(void) RIX_NOEXCEPT;
+RIXUTIL_API const char *rix_util_media_xaddr_path(void) RIX_NOEXCEPT;
+RIXUTIL_API const char *rix_util_event_xaddr_path(void) RIX_NOEXCEPT;
+RIXUTIL_API const char *rix_util_imaging_xaddr_path(void) RIX_NOEXCEPT;
+RIXUTIL_API const char *rix_util_ptz_xaddr_path(void) RIX_NOEXCEPT;
+RIXUTIL_API const char *rix_util_analytics_xaddr_path(void) RIX_NOEXCEPT;
 
 /* The URL of @path for the request of @soap: its scheme-and-address text
  * (rix_set_wsscheme_addr_userdata; empty when @soap has no record or the
@@ -376,7 +383,7 @@ RIXUTIL_API const char *rix_util_analytics_xaddr_path(void);
  * removed. A NULL @path is a caller error (a critical message) and gives the
  * scheme-and-address text alone. Transfer full: free with g_free. NULL only
  * for a NULL @soap (a critical message). */
-RIXUTIL_API char *rix_util_build_http_url(struct soap *soap, const char *path);
+RIXUTIL_API char *rix_util_build_http_url(struct soap *soap, const char *path) RIX_NOEXCEPT;
 
 /* The prefix that a declaration "xmlns:prefix" binds to @namespace_uri
  * (compared byte for byte) among the attributes that gSOAP holds for the
@@ -386,14 +393,14 @@ RIXUTIL_API char *rix_util_build_http_url(struct soap *soap, const char *path);
  * enclosing element, say) is found as well. Transfer none: the text lives in
  * gSOAP's record, valid while gSOAP keeps it. NULL when nothing matches. NULL
  * arguments are caller errors: a critical message, NULL. */
-RIXUTIL_API const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_uri);
+RIXUTIL_API const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_uri) RIX_NOEXCEPT;
 
 /* As rix_util_lookup_ns_prefix, in the DOM tree of @dom: its own
  * declarations first, then those of each ancestor through "prnt" (which
  * xsoap_link_new_child_element leaves NULL), nearest first. Transfer none:
  * the text lives in the attribute's name. */
 RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *dom,
-                                                      const char *namespace_uri);
+                                                      const char *namespace_uri) RIX_NOEXCEPT;
 
 /* ----- end of service paths ----- */
 
@@ -430,18 +437,18 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
 
 /* The fault of row @row of the whole catalogue (0 to 142): its class, its
  * first-level subcode (never the second level), its reason and detail. */
-RIXUTIL_API void soap_fault_generic(struct soap *soap, int row, const char *text);
+RIXUTIL_API void soap_fault_generic(struct soap *soap, int row, const char *text) RIX_NOEXCEPT;
 
 /* The fault of row @index of one service's section of the catalogue, with
  * its first-level subcode and, nested in it, its second-level subcode. */
-RIXUTIL_API void soap_fault_device_management(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_media_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_imaging_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_analytics_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_ptz_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_rec_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_replay_service(struct soap *soap, int index, const char *text);
-RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, const char *text);
+RIXUTIL_API void soap_fault_device_management(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_media_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_imaging_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_analytics_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_ptz_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_rec_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_replay_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
+RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, const char *text) RIX_NOEXCEPT;
 
 /* A fault from the caller's texts, nested as a service's fault is; all texts
  * are copied. @code is matched exactly against "env:Sender", "env:Receiver",
@@ -453,7 +460,7 @@ RIXUTIL_API void soap_fault_rec_search_service(struct soap *soap, int index, con
  * detail) is the detail text. @reason should not be NULL: SOAP 1.2 wants a
  * reason, and a NULL one is sent as an empty Reason Text. */
 RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char *subcode,
-                                 const char *sub_subcode, const char *reason, const char *detail);
+                                 const char *sub_subcode, const char *reason, const char *detail) RIX_NOEXCEPT;
 
 /* Replaces the engine error in @soap's error member by the matching fault of
  * the general section, built as SOAP 1.2 (the context's version becomes 2).
@@ -464,7 +471,7 @@ RIXUTIL_API void soap_fault_full(struct soap *soap, const char *code, const char
  * the engine's for the rows of VersionMismatch, MustUnderstand and
  * DataEncodingUnknown; gSOAP sends the fault either way. Does nothing when the
  * error is SOAP_FAULT: the fault is built already. */
-RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap);
+RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap) RIX_NOEXCEPT;
 
 /* Copies the texts of @soap's SOAP 1.2 fault out, each as a new string
  * (transfer full: free with g_free): its code value to @code, its first- and
@@ -473,7 +480,7 @@ RIXUTIL_API void soap_fault_gsoap_to_onvif(struct soap *soap);
  * no text is left as it was, so set them to NULL first; when the context has
  * no fault or its code has no value, none is touched. */
 RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, char **subcode,
-                                              char **sub_subcode, char **reason);
+                                              char **sub_subcode, char **reason) RIX_NOEXCEPT;
 
 /* ----- end of fault builders ----- */
 
@@ -521,12 +528,12 @@ typedef struct RixServiceInfo {
 
 /* Appends @init to the start-up list. A function registered after
  * rix_services_call_init has run waits for the next rix_services_call_init. */
-RIXUTIL_API void rix_services_register_init(RixServiceInitFunc init);
+RIXUTIL_API void rix_services_register_init(RixServiceInitFunc init) RIX_NOEXCEPT;
 
 /* Calls the start-up functions in the order registered, including those that
  * a running start-up function registers, then empties the list. With no
  * function registered: nothing. */
-RIXUTIL_API void rix_services_call_init(void);
+RIXUTIL_API void rix_services_call_init(void) RIX_NOEXCEPT;
 
 /* Writes the registry file @file_name for @info (group "SERVICE", keys
  * NAMESPACE, QUORB_XADDR, ONVIF_XADDR, VER_MAJOR, VER_MINOR), creating the
@@ -537,7 +544,7 @@ RIXUTIL_API void rix_services_call_init(void);
  * cannot be written. Does nothing when @file_name or any of the three texts
  * is NULL; stores nothing for a refused (too long) @file_name. @info stays
  * the caller's; its texts are copied into the file. */
-RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const char *file_name);
+RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const char *file_name) RIX_NOEXCEPT;
 
 /* Appends to @services (a GArray of RixServiceInfo pointers, required) one
  * new record per readable registry file, in directory order. A record's
@@ -546,12 +553,12 @@ RIXUTIL_API void rix_services_register_service(const RixServiceInfo *info, const
  * and there is such a producer; otherwise NULL. Transfer full: free each
  * text and record with g_free. Files that cannot be read or lack a key are
  * skipped (logged). */
-RIXUTIL_API void rix_services_get_services(GArray *services, gboolean with_capabilities);
+RIXUTIL_API void rix_services_get_services(GArray *services, gboolean with_capabilities) RIX_NOEXCEPT;
 
 /* Drops this process's producer of the namespace named in registry file
  * @file_name (if the file can be read) and deletes the file; a file that
  * cannot be deleted, or does not exist, is logged. NULL: nothing. */
-RIXUTIL_API void rix_services_unregister_service(const char *file_name);
+RIXUTIL_API void rix_services_unregister_service(const char *file_name) RIX_NOEXCEPT;
 
 /* gSOAP's generated serialiser (soap_serialize_T) and writer (soap_put_T) of
  * the object's type, with the object as a const void pointer: wrap the
@@ -569,7 +576,7 @@ typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag
  * at once. */
 RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri,
                                              const void *object, const char *tag,
-                                             RixSerializeFunc serialize, RixPutFunc put);
+                                             RixSerializeFunc serialize, RixPutFunc put) RIX_NOEXCEPT;
 
 /* ----- end of service registry ----- */
 
@@ -599,13 +606,13 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
 /* Stores the default storage identifier through @storage_id (transfer full:
  * free with g_free). FALSE with @error (may be NULL) set to
  * "Failed to get the default storage id" when the parameter cannot be read. */
-RIXUTIL_API gboolean rix_util_get_default_storage_id(char **storage_id, GError **error);
+RIXUTIL_API gboolean rix_util_get_default_storage_id(char **storage_id, GError **error) RIX_NOEXCEPT;
 
 /* Asks the storage service for the mount directory of @storage_id (required)
  * and stores it through @mount_dir (transfer full: free with g_free). FALSE
  * with @error (may be NULL) set to the error of the bus, the proxy or the
  * "GetStorageInfo" call. No cache: one D-Bus call each time. */
-RIXUTIL_API gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error);
+RIXUTIL_API gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error) RIX_NOEXCEPT;
 
 /* Store the path of the recordings, recording jobs or tracks configuration
  * file of the default storage through @path (transfer full: free with
@@ -614,9 +621,9 @@ RIXUTIL_API gboolean rix_util_get_storage_mount_dir(const char *storage_id, char
  * cached); the mount directory and the paths are cached until the identifier
  * changes, so the storage service is asked only when none is cached. A
  * failed look-up caches nothing and is tried again by the next call. */
-RIXUTIL_API gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error);
-RIXUTIL_API gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error);
-RIXUTIL_API gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error);
+RIXUTIL_API gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error) RIX_NOEXCEPT;
+RIXUTIL_API gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error) RIX_NOEXCEPT;
+RIXUTIL_API gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error) RIX_NOEXCEPT;
 
 /* The locks of the cache, statically initialised, named as G_LOCK_DEFINE
  * names them (G_LOCK (default_storage_id) takes the first). Lock order:
@@ -639,14 +646,14 @@ RIXUTIL_API extern GMutex g__tracks_config_path_lock;
  * taken as UTC. Returns 0 and writes *@seconds, or -1 (a NULL or unparsable
  * @text; *@seconds untouched). @seconds must not be NULL (precondition).
  * Logs nothing on a refused text. Any thread. */
-RIXUTIL_API int rix_parse_xsd_date_time(const char *text, gint64 *seconds);
+RIXUTIL_API int rix_parse_xsd_date_time(const char *text, gint64 *seconds) RIX_NOEXCEPT;
 
 /* Writes @seconds as an XSD duration: "-" for a negative count, then "P",
  * the days ("%dD") if there is a whole day, then "T" and the non-zero hours,
  * minutes and seconds ("%dH", "%dM", "%dS"); zero is "PT0S". Years and months
  * are never written. Never fails.
  * Returns: (transfer full) the text, free it with g_free. Any thread. */
-RIXUTIL_API char *rix_convert_seconds_to_xsd_duration(int seconds);
+RIXUTIL_API char *rix_convert_seconds_to_xsd_duration(int seconds) RIX_NOEXCEPT;
 
 /* Reads the XSD duration @text ("P" or "-P", then days "D", and after "T"
  * hours "H", minutes "M" and seconds "S"; a day is 86400 seconds) into whole
@@ -660,12 +667,12 @@ RIXUTIL_API char *rix_convert_seconds_to_xsd_duration(int seconds);
  *   -3  a count too large: the magnitude would exceed 2147483647 seconds.
  * *@seconds is written only on 0. @seconds must not be NULL (precondition).
  * Logs nothing on a refused text. Any thread. */
-RIXUTIL_API int rix_parse_xsd_duration(const char *text, int *seconds);
+RIXUTIL_API int rix_parse_xsd_duration(const char *text, int *seconds) RIX_NOEXCEPT;
 
 /* As rix_parse_xsd_duration, into real seconds: fractions are kept, the
  * magnitude bound is 2147483647.0, and a count that is out of the range of a
  * double (too large or too small) gives -3. */
-RIXUTIL_API int rix_parse_xsd_durationd(const char *text, double *seconds);
+RIXUTIL_API int rix_parse_xsd_durationd(const char *text, double *seconds) RIX_NOEXCEPT;
 
 /* ----- end of XSD values ----- */
 
@@ -676,20 +683,20 @@ RIXUTIL_API int rix_parse_xsd_durationd(const char *text, double *seconds);
  * first octet 1 to 223 (no multicast, nothing from 240), and not the subnet's
  * broadcast address (the network's own address is accepted). Returns 0 if so,
  * -1 otherwise (NULL included). Logs nothing. Any thread. */
-RIXUTIL_API int rix_validate_ipv4_address(const char *address, unsigned int prefix_length);
+RIXUTIL_API int rix_validate_ipv4_address(const char *address, unsigned int prefix_length) RIX_NOEXCEPT;
 
 /* Checks that @hostname is one label of 1 to 63 ASCII letters, digits and
  * "-", beginning and ending with a letter or digit. Returns 0 if so, -1
  * otherwise, with a warning naming the first failed check (NULL included).
  * Any thread. */
-RIXUTIL_API int rix_validate_hostname(const char *hostname);
+RIXUTIL_API int rix_validate_hostname(const char *hostname) RIX_NOEXCEPT;
 
 /* Checks that @name is a DNS name of 1 to 255 characters whose dot-separated
  * labels each have 2 to 63 ASCII letters, digits and "-", do not begin with
  * "-" or a digit and do not end with "-" (so no empty label: no leading,
  * trailing or doubled dot). Returns 0 if so, -1 otherwise (NULL included).
  * Logs nothing. Any thread. */
-RIXUTIL_API int rix_validate_dns_name(const char *name);
+RIXUTIL_API int rix_validate_dns_name(const char *name) RIX_NOEXCEPT;
 
 /* Reads the MTU of the network interface @device_name through the
  * network-device query library, which is opened and closed around the call.
@@ -697,7 +704,7 @@ RIXUTIL_API int rix_validate_dns_name(const char *name);
  * the interface not found (nothing logged), the MTU not read (warning
  * "Failed to get MTU value") or negative (warning "MTU value out of range").
  * Any thread, as far as the network-device query library allows it. */
-RIXUTIL_API int rix_util_get_mtu(const char *device_name);
+RIXUTIL_API int rix_util_get_mtu(const char *device_name) RIX_NOEXCEPT;
 
 /* ----- end of names, addresses and MTU ----- */
 

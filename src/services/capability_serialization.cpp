@@ -40,7 +40,7 @@ using PrivateContext = std::unique_ptr<struct soap, ContextDeleter>;
 extern "C" {
 
 char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri, const void *object,
-                                 const char *tag, RixSerializeFunc serialize, RixPutFunc put)
+                                 const char *tag, RixSerializeFunc serialize, RixPutFunc put) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(object != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(serialize != NULL, nullptr);
