@@ -2,6 +2,7 @@
  * FIFO of waiting commands. Each caller's command lives on its own stack with
  * its own condition variable, so a finished command wakes only its caller. */
 #include "command_source.h"
+#include "command_source_control.h"
 
 #include <sys/prctl.h>
 

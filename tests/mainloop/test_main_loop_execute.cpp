@@ -2,7 +2,7 @@
  * the functions run, and that no way of calling it deadlocks. */
 #include <atomic>
 
-#include <command_source.h>
+#include <command_source_control.h>
 #include <gtest/gtest.h>
 
 #include "log_capture.h"
