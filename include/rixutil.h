@@ -1230,11 +1230,74 @@ RIXUTIL_API int rix_util_get_mtu(const char *device_name) RIX_NOEXCEPT;
 
 /**
  * @defgroup events Media events
- * The media profile and configuration change events, declared when the
- * library is loaded, sent on change and withdrawn when it is unloaded. Not
- * built yet: this family has no functions in this version.
+ * The media change events of ONVIF's media service, published through the
+ * camera's event-producer library: tns1:Media/ProfileChanged (item "Token")
+ * and tns1:Media/ConfigurationChanged (items "Token" and "Type"). The
+ * library keeps one producer, "onvif_tr2_events", and one declaration of
+ * each event. They are made when the library is loaded and withdrawn when
+ * it is unloaded; whatever failed at load is made by the next send, and
+ * tried again by every send after it. Failures are logged as warnings.
  * @{
  */
+
+/** The producer and the declarations of the media events. */
+typedef struct RixMediaEvents {
+    gpointer producer;              /**< the event producer; NULL while there is none */
+    guint profile_changed_id;       /**< the profile event's declaration; 0: not declared */
+    guint configuration_changed_id; /**< the configuration event's; 0: not declared */
+} RixMediaEvents;
+
+/**
+ * The media events' producer and declarations. Written only by the
+ * functions below, under a lock of the library.
+ * @ownership transfer none: the library's; never free or change them.
+ * @threads read its members with g_atomic_pointer_get / g_atomic_int_get.
+ */
+RIXUTIL_API extern RixMediaEvents events;
+
+/**
+ * Sends tns1.Media.ProfileChanged with "Token" set to @p profile_token,
+ * passed on unchanged (NULL, empty and any other text included: the event
+ * library decides what it takes).
+ * @return TRUE if the event was sent.
+ * @ownership transfer none: the text is the caller's.
+ * @threads any thread, several at once; not while
+ * media_event_declarations_clean() may be running.
+ * @failure FALSE after a warning naming the step that failed (declaring,
+ * preparing, setting a value or sending the event).
+ */
+RIXUTIL_API gboolean rix_send_profile_changed_event(const char *profile_token) RIX_NOEXCEPT;
+
+/**
+ * Sends tns1.Media.ConfigurationChanged with "Token" set to
+ * @p configuration_token and then "Type" to @p configuration_type, both
+ * passed on unchanged.
+ * @return TRUE if the event was sent.
+ * @ownership transfer none: the texts are the caller's.
+ * @threads as rix_send_profile_changed_event().
+ * @failure as rix_send_profile_changed_event().
+ */
+RIXUTIL_API gboolean rix_send_configuration_changed_event(const char *configuration_token,
+                                                          const char *configuration_type) RIX_NOEXCEPT;
+
+/**
+ * Creates the producer and declares both events, as the load-time
+ * constructor does; nothing that is declared already is declared again.
+ * Runs once until media_event_declarations_clean() has run. Needs no bus.
+ * @threads any thread.
+ * @failure no result; what fails is logged as a warning and made by the
+ * next send.
+ */
+RIXUTIL_API void media_event_declarations_init(void) RIX_NOEXCEPT;
+
+/**
+ * Withdraws the declarations and releases the producer, as the unload-time
+ * destructor does. Runs once until media_event_declarations_init() has run
+ * again.
+ * @threads any thread, but not while a send may be running.
+ * @failure none: never fails.
+ */
+RIXUTIL_API void media_event_declarations_clean(void) RIX_NOEXCEPT;
 
 /** @} */
 

@@ -13,6 +13,7 @@
 
 #include <glib-unix.h>
 
+#include "event_sink.h"
 #include "private_bus.h"
 #include "simulator.h"
 
@@ -88,6 +89,8 @@ int main(int argc, char **argv)
         } else if (service_dir) {
             sim.set_service_dir(service_dir);
         }
+        // Each event published to the camera, one line as it arrives.
+        rixsim::print_published_events(sim, stdout);
         if (error || !sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
             std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
             g_error_free(error);
