@@ -3,6 +3,7 @@
  * new contents, and a set is read back into a record in context memory. */
 #include "rixutil.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include <cert_set.h>
@@ -29,26 +30,29 @@ using KindCheck = int (*)(const char *id);
 bool is_known(const char *id, KindCheck check) { return id && check(id); }
 
 // Refuses @id as not being @expected_kind: status 3 with a warning when the
-// store knows it otherwise, else status 2.
-void refuse(const char *id, const char *expected_kind, int *status)
+// store knows it as one of @other_kinds, else status 2.
+void refuse(const char *id, std::initializer_list<KindCheck> other_kinds, const char *expected_kind,
+            int *status)
 {
-    if (is_known(id, cert_set_is_cert) || is_known(id, cert_set_is_ca)) {
-        RIX_LOG_WARNING("%sCertificate id '%s' is not %s certificate", id, expected_kind);
-        *status = status_wrong_kind;
-    } else {
-        *status = status_unknown_id;
+    for (KindCheck other : other_kinds) {
+        if (is_known(id, other)) {
+            RIX_LOG_WARNING("%sCertificate id '%s' is not %s certificate", id, expected_kind);
+            *status = status_wrong_kind;
+            return;
+        }
     }
+    *status = status_unknown_id;
 }
 
 // Copies the IDs of @list that the store knows as @accepted into @ids, NULL
 // terminated. Stops at the first other ID, refused as not @expected_kind.
-bool collect_ids(const XsoapStringList *list, KindCheck accepted, const char *expected_kind,
+bool collect_ids(const XsoapStringList *list, KindCheck accepted, KindCheck other, const char *expected_kind,
                  GPtrArray *ids, int *status)
 {
     for (int i = 0; i < rix::string_list_size(list); ++i) {
         const char *id = rix::string_list_item(list, i);
         if (!is_known(id, accepted)) {
-            refuse(id, expected_kind, status);
+            refuse(id, {other}, expected_kind, status);
             return false;
         }
         g_ptr_array_add(ids, g_strdup(id));
@@ -68,12 +72,15 @@ int store_record(const XsoapCertificateSet *record, const char *set_name, int *s
         return 1;
     SetCopy before(cert_set_copy_set(set));
 
-    if (!collect_ids(record->certificates, cert_set_is_cert, "a client/server", certificates.get(), status) ||
-        !collect_ids(record->ca_certificates, cert_set_is_ca, "a CA", authorities.get(), status))
+    if (!collect_ids(record->certificates, cert_set_is_cert, cert_set_is_ca, "a client/server",
+                     certificates.get(), status) ||
+        !collect_ids(record->ca_certificates, cert_set_is_ca, cert_set_is_cert, "a CA", authorities.get(),
+                     status))
         return 1;
     // The store keeps no trusted certificates: any ID here is refused.
     if (rix::string_list_size(record->trusted_certificates) > 0) {
-        refuse(rix::string_list_item(record->trusted_certificates, 0), "a trusted", status);
+        refuse(rix::string_list_item(record->trusted_certificates, 0), {cert_set_is_cert, cert_set_is_ca},
+               "a trusted", status);
         return 1;
     }
 
