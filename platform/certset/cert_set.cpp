@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -102,12 +103,14 @@ int certificate_kinds(const char *id)
     if (!is_plain_name(id))
         return NOT_A_CERTIFICATE;
     BIO *file = BIO_new_file(store_path(CERT_SET_CERTIFICATE_DIR, std::string(id) + ".pem").c_str(), "r");
-    if (!file)
-        return NOT_A_CERTIFICATE;
-    X509 *certificate = PEM_read_bio_X509(file, nullptr, nullptr, nullptr);
+    X509 *certificate = file ? PEM_read_bio_X509(file, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(file);
-    if (!certificate)
+    if (!certificate) {
+        // A missing or unreadable file only means "no such certificate": the
+        // caller's thread keeps no OpenSSL errors from it.
+        ERR_clear_error();
         return NOT_A_CERTIFICATE;
+    }
     uint32_t flags = X509_get_extension_flags(certificate);
     uint32_t usage = X509_get_extended_key_usage(certificate);
     X509_free(certificate);
