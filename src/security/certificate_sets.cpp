@@ -18,11 +18,6 @@
 
 namespace {
 
-// The status values of a refused or failed record.
-constexpr int status_unknown_id = 2;
-constexpr int status_wrong_kind = 3;
-constexpr int status_not_written = 4;
-
 using IdArray = rix::Owned<GPtrArray, cert_util_ptr_array_destroy>;
 using SetCopy = rix::Owned<CertSet, cert_set_free_set>;
 using KindCheck = int (*)(const char *id);
@@ -37,11 +32,11 @@ void refuse(const char *id, std::initializer_list<KindCheck> other_kinds, const 
     for (KindCheck other : other_kinds) {
         if (is_known(id, other)) {
             RIX_LOG_WARNING("%sCertificate id '%s' is not %s certificate", id, expected_kind);
-            *status = status_wrong_kind;
+            *status = RIX_CERTIFICATE_SET_WRONG_KIND;
             return;
         }
     }
-    *status = status_unknown_id;
+    *status = RIX_CERTIFICATE_SET_UNKNOWN_ID;
 }
 
 // Copies the IDs of @list that the store knows as @accepted into @ids, NULL
@@ -65,7 +60,7 @@ int store_record(const XsoapCertificateSet *record, const char *set_name, int *s
 {
     IdArray certificates(g_ptr_array_new());
     IdArray authorities(g_ptr_array_new());
-    *status = status_not_written;
+    *status = RIX_CERTIFICATE_SET_NOT_WRITTEN;
 
     CertSet *set = set_name ? cert_set_lookup(set_name) : nullptr;
     if (!set)
