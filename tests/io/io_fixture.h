@@ -12,6 +12,13 @@ namespace rixtest {
 
 class IoTest : public SimTest {
 protected:
+    // A SOAP 1.2 context, as the daemon's requests have.
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        soap.get()->version = 2;
+    }
+
     // An input port with a legacy object holding @trig (none when empty).
     void add_input(unsigned index, const std::string &trig = "closed")
     {
