@@ -285,6 +285,22 @@ bool parse_boolean(const char *text, bool *value)
     return false;
 }
 
+// Sets the text member of @port that @key names; FALSE for another key.
+bool set_text(IoPort &port, const char *key, const char *value)
+{
+    const std::pair<const char *, std::string IoPort::*> texts[] = {
+        {"direction", &IoPort::direction}, {"name", &IoPort::name},         {"trig", &IoPort::trig},
+        {"mode", &IoPort::mode},           {"delay-time", &IoPort::delay_time}, {"active", &IoPort::active},
+    };
+    for (const auto &[name, member] : texts) {
+        if (g_str_equal(key, name)) {
+            port.*member = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 // [ioport N]: direction, name, booleans, flag.NAME, trig, mode, delay-time,
 // active, state.
 bool parse_port(GKeyFile *scenario, const char *group, IoPort &port, GError **error)
@@ -292,36 +308,28 @@ bool parse_port(GKeyFile *scenario, const char *group, IoPort &port, GError **er
     char end = '\0';
     if (std::sscanf(group, "ioport %u%c", &port.index, &end) != 1 || port.index > G_MAXINT32)
         return invalid(error, group, "a port group is [ioport INDEX]");
-    const std::pair<const char *, std::string IoPort::*> texts[] = {
-        {"direction", &IoPort::direction}, {"name", &IoPort::name},         {"trig", &IoPort::trig},
-        {"mode", &IoPort::mode},           {"delay-time", &IoPort::delay_time}, {"active", &IoPort::active},
-    };
     std::vector<PortFlag> flags;
     rix::StrvPtr keys(g_key_file_get_keys(scenario, group, nullptr, nullptr));
     for (gchar **key = keys.get(); key && *key; key++) {
         rix::CharPtr value(g_key_file_get_string(scenario, group, *key, nullptr));
-        bool known = false;
-        for (const auto &[name, member] : texts) {
-            if (g_str_equal(*key, name)) {
-                port.*member = value ? value.get() : "";
-                known = true;
-            }
-        }
+        const char *text = value ? value.get() : "";
         bool flag = false;
-        if (known) {
-        } else if (g_str_has_prefix(*key, "flag.") && value && parse_boolean(value.get(), &flag)) {
+        if (set_text(port, *key, text))
+            continue;
+        if (g_str_has_prefix(*key, "flag.") && parse_boolean(text, &flag)) {
             flags.push_back({*key + 5, flag});
-        } else if (g_str_equal(*key, "state") && value && parse_boolean(value.get(), &port.state)) {
-        } else if (g_str_equal(*key, "booleans")) {
-            gsize length = 0;
-            g_autofree gboolean *booleans = g_key_file_get_boolean_list(scenario, group, *key, &length, nullptr);
-            if (!booleans || length != port.booleans.size())
-                return invalid(error, group, "booleans= takes four booleans");
-            for (size_t i = 0; i < length; i++)
-                port.booleans[i] = booleans[i];
-        } else {
-            return invalid(error, group, std::string("unknown key or bad value: ") + *key);
+            continue;
         }
+        if (g_str_equal(*key, "state") && parse_boolean(text, &port.state))
+            continue;
+        gsize length = 0;
+        g_autofree gboolean *booleans = g_str_equal(*key, "booleans")
+                                            ? g_key_file_get_boolean_list(scenario, group, *key, &length, nullptr)
+                                            : nullptr;
+        if (!booleans || length != port.booleans.size())
+            return invalid(error, group, std::string("unknown key or bad value: ") + *key);
+        for (size_t i = 0; i < length; i++)
+            port.booleans[i] = booleans[i];
     }
     if (!flags.empty())
         port.flags = flags;

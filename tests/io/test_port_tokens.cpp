@@ -11,6 +11,7 @@
 
 using rixtest::LogCapture;
 using rixtest::LogMessage;
+using rixtest::precondition;
 
 namespace {
 
@@ -77,6 +78,31 @@ TEST_F(PortTokens, TheLargestIndexIsAToken)
     EXPECT_EQ(sim.calls(rixsim::kIOControlInterface, "StartActionSequence")[0].text,
               "(2147483647, false, [(true, 0)])");
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
+}
+
+TEST_F(PortTokens, MissingRequiredArgumentsAreCallerErrors)
+{
+    tt__RelayOutputSettings settings;
+    int count = 7;
+    EXPECT_EQ(rix_get_digital_inputs(nullptr, &count), nullptr);
+    EXPECT_EQ(rix_get_digital_inputs(soap, nullptr), nullptr);
+    EXPECT_FALSE(rix_set_relay_output_settings(nullptr, "1", &settings));
+    EXPECT_FALSE(rix_set_relay_output_settings(soap, "1", nullptr));
+    EXPECT_FALSE(rix_get_relay_output(nullptr, "1", &settings));
+    EXPECT_FALSE(rix_get_relay_output(soap, "1", nullptr));
+    EXPECT_EQ(rix_get_relay_output_options(nullptr, "1", &count), nullptr);
+    EXPECT_EQ(rix_get_relay_output_options(soap, "1", nullptr), nullptr);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(sim.calls().size(), 0u);
+    EXPECT_EQ(LogCapture::take(),
+              (std::vector<LogMessage>{precondition("rix_get_digital_inputs", "soap != NULL"),
+                                       precondition("rix_get_digital_inputs", "count != NULL"),
+                                       precondition("rix_set_relay_output_settings", "soap != NULL"),
+                                       precondition("rix_set_relay_output_settings", "settings != NULL"),
+                                       precondition("rix_get_relay_output", "soap != NULL"),
+                                       precondition("rix_get_relay_output", "settings != NULL"),
+                                       precondition("rix_get_relay_output_options", "soap != NULL"),
+                                       precondition("rix_get_relay_output_options", "count != NULL")}));
 }
 
 } // namespace
