@@ -4,7 +4,6 @@
  * service: "closed" there is idle state open. */
 #include "rixutil.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,15 +80,17 @@ struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count)
     if (inputs <= 0)
         return nullptr;
     int ports = rix_get_number_of_ioports();
-    // No more records than ports can fill: a service that reports absurdly
+    // No more records than ports can fill (but one at least, so that inputs
+    // without ports still give an array): a service that reports absurdly
     // many inputs gets no absurd allocation.
-    auto *records = rix::new_context_records<tt__DigitalInput>(soap, std::clamp(ports, 1, inputs));
+    int size = ports < 1 ? 1 : ports < inputs ? ports : inputs;
+    auto *records = rix::new_context_records<tt__DigitalInput>(soap, static_cast<size_t>(size));
     if (!records)
         return nullptr;
     int filled = 0;
     for (int port = 0; port < ports && filled < inputs; port++) {
-        char token[16];
-        g_snprintf(token, sizeof token, "%d", port);
+        char token[rix::kPortTokenSize];
+        rix::format_port_token(token, port);
         if (!rix::ioport_is_input(token))
             continue;
         tt__DigitalInput &record = records[filled];

@@ -19,4 +19,9 @@ bool is_port_token(const char *token)
     return true;
 }
 
+void format_port_token(char (&token)[kPortTokenSize], int index)
+{
+    g_snprintf(token, sizeof token, "%d", index);
+}
+
 } // namespace rix

@@ -9,4 +9,10 @@ namespace rix {
 // value that fits in an int; FALSE for NULL and anything else.
 bool is_port_token(const char *token);
 
+// Room for the token of any int.
+constexpr int kPortTokenSize = 16;
+
+// Writes the token of port @index into @token.
+void format_port_token(char (&token)[kPortTokenSize], int index);
+
 } // namespace rix

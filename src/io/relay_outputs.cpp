@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "rixsoapH.h"
 
@@ -134,30 +132,37 @@ bool apply_settings(struct soap *soap, const char *token, const RelayParameters 
     return true;
 }
 
-// The tokens of the relays that @token (NULL: all) names.
-std::vector<std::string> relay_tokens(const char *token)
+using ArrayPtr = rix::Owned<GArray, g_array_unref>;
+
+// The port indexes of the relays that @token (NULL: all) names.
+ArrayPtr relay_ports(const char *token)
 {
-    std::vector<std::string> tokens;
+    ArrayPtr ports(g_array_new(FALSE, FALSE, sizeof(int)));
     if (token) {
-        if (rix::ioport_is_output(token))
-            tokens.emplace_back(token);
-        return tokens;
+        if (rix::ioport_is_output(token)) {
+            int port = static_cast<int>(port_of(token));
+            g_array_append_val(ports.get(), port);
+        }
+        return ports;
     }
-    int ports = rix_get_number_of_ioports();
-    for (int port = 0; port < ports; port++) {
-        std::string candidate = std::to_string(port);
-        if (rix::ioport_is_output(candidate.c_str()))
-            tokens.push_back(std::move(candidate));
+    int count = rix_get_number_of_ioports();
+    for (int port = 0; port < count; port++) {
+        char candidate[rix::kPortTokenSize];
+        rix::format_port_token(candidate, port);
+        if (rix::ioport_is_output(candidate))
+            g_array_append_val(ports.get(), port);
     }
-    return tokens;
+    return ports;
 }
 
 // Fills one options record; FALSE when context memory ran out.
-bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, const std::string &token)
+bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, int port)
 {
+    char token[rix::kPortTokenSize];
+    rix::format_port_token(token, port);
     auto *modes = static_cast<tt__RelayMode *>(xsoap_malloc(soap, 2 * sizeof(tt__RelayMode)));
     auto *delay_times = static_cast<char *>(xsoap_malloc(soap, 100));
-    options.token = xsoap_strdup(soap, token.c_str());
+    options.token = xsoap_strdup(soap, token);
     if (!modes || !delay_times || !options.token)
         return false;
     modes[0] = tt__RelayMode__Monostable;
@@ -241,17 +246,17 @@ struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, 
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);
     *count = 0;
-    std::vector<std::string> tokens = relay_tokens(token);
-    if (tokens.empty())
+    ArrayPtr ports = relay_ports(token);
+    if (ports->len == 0)
         return nullptr;
-    auto *records = rix::new_context_records<tmd__RelayOutputOptions>(soap, tokens.size());
+    auto *records = rix::new_context_records<tmd__RelayOutputOptions>(soap, ports->len);
     if (!records)
         return nullptr;
-    for (size_t i = 0; i < tokens.size(); i++) {
-        if (!fill_options(soap, records[i], tokens[i]))
+    for (guint i = 0; i < ports->len; i++) {
+        if (!fill_options(soap, records[i], g_array_index(ports.get(), int, i)))
             return nullptr;
     }
-    *count = static_cast<int>(tokens.size());
+    *count = static_cast<int>(ports->len);
     return records;
 }
 
