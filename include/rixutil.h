@@ -410,7 +410,12 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
  * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
  * NULL, else the row's default detail; an empty text means no detail at all.
  * It is escaped (&, <, >, " and ' become entities), so client input in it can
- * neither break the answer nor add markup to it.
+ * neither break the answer nor add markup to it. In every text that a builder
+ * puts into a fault (details, the element names and ids of engine errors, the
+ * caller's texts of soap_fault_full), each invalid UTF-8 sequence and each
+ * character that XML 1.0 forbids (control characters other than tab, line
+ * feed and carriage return; U+FFFE, U+FFFF) becomes U+FFFD, so that the answer
+ * stays well-formed XML; valid text is unchanged.
  *
  * Rows and indexes are not checked: pass one that the catalogue holds. The
  * classes Sender and Receiver are built through gSOAP's
