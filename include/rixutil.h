@@ -18,7 +18,11 @@
  * The D-Bus calls of this library use GLib's shared system bus connection.
  * GLib keeps that connection only while somebody holds a reference to it, so
  * the daemon should hold one (g_bus_get_sync (G_BUS_TYPE_SYSTEM, ...)) for its
- * whole life; otherwise every call connects to the bus anew.
+ * whole life; otherwise every call connects to the bus anew. A call whose
+ * message would exceed the bus's default maximum message size (32 MiB) is not
+ * sent, since the bus daemon would drop the shared connection: it fails as the
+ * function's other failures do, with G_DBUS_ERROR_LIMITS_EXCEEDED where a
+ * GError is handed back.
  */
 #ifndef RIXUTIL_H
 #define RIXUTIL_H

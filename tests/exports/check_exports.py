@@ -6,6 +6,7 @@ import subprocess
 import sys
 
 nm, header, library, export_map = sys.argv[1:5]
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(export_map))
 from export_map import declared_names  # noqa: E402
 

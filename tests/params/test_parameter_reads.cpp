@@ -131,6 +131,60 @@ TEST_F(ParameterReads, NameThatDBusCannotCarryIsRefusedWithoutACall)
     EXPECT_EQ(sim.calls().size(), 0u);
 }
 
+// The size of the GetParameter message for @name, as GDBus sends it.
+gsize get_parameter_message_size(const std::string &name)
+{
+    rix::Owned<GDBusMessage, g_object_unref> message(g_dbus_message_new_method_call(
+        rixsim::kParameterBusName, rixsim::kParameterPath, kParameterInterface, "GetParameter"));
+    g_dbus_message_set_body(message.get(), g_variant_new("(s)", name.c_str()));
+    gsize size = 0;
+    g_free(g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr));
+    return size;
+}
+
+// A message above the bus's limit would make the bus daemon drop the shared
+// connection: it is refused before sending, and the connection stays usable.
+TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
+{
+    constexpr gsize kLimit = 32 * 1024 * 1024;
+    rix::ErrorPtr error;
+    rix::ConnectionPtr bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
+    ASSERT_TRUE(bus);
+
+    std::string largest = "root." + std::string(kLimit - 1024, 'a');
+    largest.resize(largest.size() + kLimit - get_parameter_message_size(largest), 'a');
+    ASSERT_EQ(get_parameter_message_size(largest), kLimit);
+    gboolean not_available = FALSE;
+    EXPECT_EQ(rix_util_get_parameter_or_na(largest.c_str(), &not_available), nullptr);
+    EXPECT_TRUE(not_available);
+    EXPECT_EQ(sim.calls(kParameterInterface, "GetParameter").size(), 1u);
+
+    sim.clear_calls();
+    for (const std::string &name : {largest + "a", "root." + std::string(64 * 1024 * 1024, 'a')}) {
+        EXPECT_EQ(rix_util_get_parameter_or_na(name.c_str(), &not_available), nullptr);
+        EXPECT_FALSE(not_available);
+        EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(
+                                          "A call of GetParameter exceeds the bus's limit of 33554432 bytes per "
+                                          "message")});
+    }
+    std::vector<std::string> many(40, "root." + std::string(1024 * 1024, 'b'));
+    std::vector<gchar *> names;
+    for (std::string &name : many)
+        names.push_back(name.data());
+    names.push_back(nullptr);
+    EXPECT_EQ(rix_util_get_parameters(names.data()), nullptr);
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(
+                                      "Call to PolicyKitKorvel failed with error: A call of GetParameters exceeds "
+                                      "the bus's limit of 33554432 bytes per message")});
+    EXPECT_EQ(sim.calls().size(), 0u);
+
+    sim.set_parameter("root.A", "yes");
+    EXPECT_EQ(take_text(rix_util_get_parameter("root.A")), "yes");
+    rix::ConnectionPtr after(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
+    EXPECT_EQ(after.get(), bus.get());
+    EXPECT_FALSE(g_dbus_connection_is_closed(bus.get()));
+}
+
 TEST_F(ParameterReads, BatchReadHandsOnTheFirstReplyMember)
 {
     sim.set_parameter("root.A", "yes");
