@@ -84,23 +84,32 @@ Character character_at(const char *text)
     return {continuation + 1, !noncharacter};
 }
 
-// Writes @text as XML character data to @out (when not NULL), markup escaped
-// if @escape_markup; returns the length written (or that would be).
-size_t write_xml_text(const char *text, bool escape_markup, char *out)
+// How a text goes into the fault.
+enum class Form {
+    Markup, // literal XML: entities for the special characters
+    Text,   // a text that gSOAP escapes itself
+    QName,  // a qualified name, which gSOAP would read a quote in as the
+            // start of a "URI":name form and declare a namespace for
+};
+
+// Writes @text in @form to @out (when not NULL); returns the length written
+// (or that would be).
+size_t write_xml_text(const char *text, Form form, char *out)
 {
     size_t length = 0;
     for (const char *p = text; *p;) {
         const char *piece;
         size_t piece_length;
-        const char *entity = escape_markup ? entity_for(*p) : nullptr;
+        const char *entity = form == Form::Markup ? entity_for(*p) : nullptr;
         if (entity) {
             piece = entity;
             piece_length = std::strlen(entity);
             p++;
         } else {
             Character c = character_at(p);
-            piece = c.allowed ? p : kReplacement;
-            piece_length = c.allowed ? c.length : sizeof kReplacement - 1;
+            bool allowed = c.allowed && !(form == Form::QName && *p == '"');
+            piece = allowed ? p : kReplacement;
+            piece_length = allowed ? c.length : sizeof kReplacement - 1;
             p += c.length;
         }
         if (out)
@@ -120,11 +129,11 @@ size_t plain_prefix(const char *text, const char *special)
     return p - text;
 }
 
-bool is_xml_text(const char *text)
+bool is_xml_text(const char *text, Form form)
 {
     for (const char *p = text; *p;) {
         Character c = character_at(p);
-        if (!c.allowed)
+        if (!c.allowed || (form == Form::QName && *p == '"'))
             return false;
         p += c.length;
     }
@@ -147,7 +156,7 @@ char *wrap_fault_detail(struct soap *soap, const char *text)
     // Most texts need no entity and no replacement: they are copied whole.
     size_t plain_length = plain_prefix(text, kSpecial);
     bool plain = text[plain_length] == '\0';
-    size_t length = plain ? plain_length : write_xml_text(text, true, nullptr);
+    size_t length = plain ? plain_length : write_xml_text(text, Form::Markup, nullptr);
 
     // The element tags take 31 bytes; with the terminator, 32 beyond the text.
     auto *block = static_cast<char *>(xsoap_malloc0(soap, length + sizeof kOpen + sizeof kClose - 1));
@@ -158,20 +167,34 @@ char *wrap_fault_detail(struct soap *soap, const char *text)
     if (plain)
         std::memcpy(out, text, length);
     else
-        write_xml_text(text, true, out);
+        write_xml_text(text, Form::Markup, out);
     append(out + length, kClose, sizeof kClose - 1);
     return block;
 }
 
-const char *xml_characters_of(struct soap *soap, const char *text)
+namespace {
+
+const char *in_form(struct soap *soap, const char *text, Form form)
 {
-    if (!text || is_xml_text(text))
+    if (!text || is_xml_text(text, form))
         return text;
-    size_t length = write_xml_text(text, false, nullptr);
+    size_t length = write_xml_text(text, form, nullptr);
     auto *block = static_cast<char *>(xsoap_malloc0(soap, length + 1));
     if (block)
-        write_xml_text(text, false, block);
+        write_xml_text(text, form, block);
     return block;
+}
+
+} // namespace
+
+const char *xml_characters_of(struct soap *soap, const char *text)
+{
+    return in_form(soap, text, Form::Text);
+}
+
+const char *xml_qname_of(struct soap *soap, const char *text)
+{
+    return in_form(soap, text, Form::QName);
 }
 
 } // namespace rix

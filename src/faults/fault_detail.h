@@ -19,4 +19,8 @@ char *wrap_fault_detail(struct soap *soap, const char *text);
 // allocated (logged by the allocator).
 const char *xml_characters_of(struct soap *soap, const char *text);
 
+// As xml_characters_of for a qualified name (a subcode), where a quote, which
+// gSOAP would take for the start of a namespace URI, is replaced too.
+const char *xml_qname_of(struct soap *soap, const char *text);
+
 } // namespace rix

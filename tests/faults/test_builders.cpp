@@ -394,4 +394,19 @@ TEST(FaultTexts, HostileBytesBecomeReplacementCharacters)
     }
 }
 
+// gSOAP reads a subcode that begins with a quote as "URI":name and declares
+// a namespace for the URI, an empty one too, which XML forbids.
+TEST(FaultTexts, QuoteInASubcodeDeclaresNoNamespace)
+{
+    for (const char *subcode : {"\"\"Busy", "\"urn:x\":Busy"}) {
+        SCOPED_TRACE(subcode);
+        Utf8Context soap;
+        soap_fault_full(soap, "env:Sender", subcode, subcode, "Busy", nullptr);
+        std::string sent = std::string(subcode);
+        for (size_t at = sent.find('"'); at != std::string::npos; at = sent.find('"'))
+            sent.replace(at, 1, "\uFFFD");
+        expect_fault(send_fault(soap), {"Sender", {sent, sent}, "Busy", std::nullopt});
+    }
+}
+
 } // namespace
