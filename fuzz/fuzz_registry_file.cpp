@@ -7,6 +7,7 @@
 
 #include "fuzz_input.h"
 #include "rixutil.h"
+#include "service_record.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             RixServiceInfo again = *info;
             again.capabilities = reinterpret_cast<gpointer>(produce);
             rix_services_register_service(&again, "fuzzed.conf");
-            g_free(info->namespace_uri);
-            g_free(info->quorb_xaddr);
-            g_free(info->onvif_xaddr);
-            g_free(info->capabilities);
-            g_free(info);
+            rixtest::free_service_record(info);
         }
         g_array_free(services, TRUE);
         // The registration rewrote the file: put the input back.

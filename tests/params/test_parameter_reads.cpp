@@ -142,25 +142,37 @@ gsize get_parameter_message_size(const std::string &name)
     return size;
 }
 
-// A message above the bus's limit would make the bus daemon drop the shared
-// connection: it is refused before sending, and the connection stays usable.
-TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
-{
-    constexpr gsize kLimit = 32 * 1024 * 1024;
-    rix::ErrorPtr error;
-    rix::ConnectionPtr bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
-    ASSERT_TRUE(bus);
+constexpr gsize kBusLimit = 32 * 1024 * 1024;
 
-    std::string largest = "root." + std::string(kLimit - 1024, 'a');
-    largest.resize(largest.size() + kLimit - get_parameter_message_size(largest), 'a');
-    ASSERT_EQ(get_parameter_message_size(largest), kLimit);
+// The longest name whose GetParameter message fits the bus's limit exactly.
+std::string longest_name()
+{
+    std::string name = "root." + std::string(kBusLimit - 1024, 'a');
+    name.resize(name.size() + kBusLimit - get_parameter_message_size(name), 'a');
+    return name;
+}
+
+// A message of exactly the bus's limit is sent, and the bus daemon takes it.
+TEST_F(ParameterReads, MessageAtTheBusLimitIsSent)
+{
+    std::string largest = longest_name();
+    ASSERT_EQ(get_parameter_message_size(largest), kBusLimit);
     gboolean not_available = FALSE;
     EXPECT_EQ(rix_util_get_parameter_or_na(largest.c_str(), &not_available), nullptr);
     EXPECT_TRUE(not_available);
     EXPECT_EQ(sim.calls(kParameterInterface, "GetParameter").size(), 1u);
+}
 
-    sim.clear_calls();
-    for (const std::string &name : {largest + "a", "root." + std::string(64 * 1024 * 1024, 'a')}) {
+// A message above the bus's limit would make the bus daemon drop the shared
+// connection: it is refused before sending, and the connection stays usable.
+TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
+{
+    rix::ErrorPtr error;
+    rix::ConnectionPtr bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
+    ASSERT_TRUE(bus);
+
+    gboolean not_available = FALSE;
+    for (const std::string &name : {longest_name() + "a", "root." + std::string(64 * 1024 * 1024, 'a')}) {
         EXPECT_EQ(rix_util_get_parameter_or_na(name.c_str(), &not_available), nullptr);
         EXPECT_FALSE(not_available);
         EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(
