@@ -11,6 +11,15 @@
 
 namespace {
 
+std::string fuzz_root;
+
+// The directories made for the run go with it (the file is gone already).
+void remove_root()
+{
+    for (const char *below : {"/var/run/rix/services", "/var/run/rix", "/var/run", "/var", ""})
+        g_rmdir((fuzz_root + below).c_str());
+}
+
 const std::string &registry_directory()
 {
     static const std::string directory = [] {
@@ -20,7 +29,9 @@ const std::string &registry_directory()
             g_setenv("TMPDIR", "/dev/shm", TRUE);
         char *root = g_dir_make_tmp("rix-fuzz-XXXXXX", nullptr);
         g_setenv("RIXUTIL_ROOT", root, TRUE);
-        std::string path = std::string(root) + "/var/run/rix/services";
+        fuzz_root = root;
+        std::atexit(remove_root);
+        std::string path = fuzz_root + "/var/run/rix/services";
         g_mkdir_with_parents(path.c_str(), 0700);
         g_free(root);
         return path;
