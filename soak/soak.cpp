@@ -147,6 +147,13 @@ bool list_services(bool)
     return good;
 }
 
+bool send_media_events(bool healthy)
+{
+    bool sent = rix_send_profile_changed_event("profile_1") &&
+                rix_send_configuration_changed_event("video_source_1", "VideoSource");
+    return sent || !healthy;
+}
+
 struct Family {
     const char *name;
     Call call;
@@ -163,6 +170,7 @@ const Family kFamilies[] = {
     {"fault build and read-back", build_fault},
     {"value formats", convert_values},
     {"service listing", list_services},
+    {"media event send", send_media_events},
 };
 constexpr size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
