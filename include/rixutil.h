@@ -33,7 +33,11 @@
  * The D-Bus calls of this library use GLib's shared system bus connection.
  * GLib keeps that connection only while somebody holds a reference to it, so
  * the daemon should hold one (`g_bus_get_sync (G_BUS_TYPE_SYSTEM, ...)`) for
- * its whole life; otherwise every call connects to the bus anew.
+ * its whole life; otherwise every call connects to the bus anew. A call whose
+ * message would exceed the bus's default maximum message size (32 MiB) is not
+ * sent, since the bus daemon would drop the shared connection: it fails as the
+ * function's other failures do, with G_DBUS_ERROR_LIMITS_EXCEEDED where a
+ * GError is handed back.
  *
  * @section exceptions C and C++
  *
@@ -749,7 +753,12 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
  * not NULL, else the row's default detail; an empty text means no detail at
  * all. It is escaped (ampersands, angle brackets and both kinds of quote
  * become entities), so client input in it can neither break the answer nor
- * add markup to it.
+ * add markup to it. In every text that a builder puts into a fault (details,
+ * the element names and ids of engine errors, the caller's texts of
+ * soap_fault_full()), each invalid UTF-8 sequence and each character that
+ * XML 1.0 forbids (control characters other than tab, line feed and carriage
+ * return; U+FFFE, U+FFFF) becomes U+FFFD, so that the answer stays
+ * well-formed XML; valid text is unchanged.
  *
  * Rows and indexes are not checked: pass one that the catalogue holds. The
  * classes Sender and Receiver are built through gSOAP's
@@ -857,10 +866,116 @@ RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, ch
 /**
  * @defgroup security Certificate sets, cipher lists and PEM conversion
  * Certificate sets and TLS cipher lists to and from their XML form, and PEM
- * certificates to DER Base64. Not built yet: this family has no functions
- * in this version.
+ * certificates to DER Base64.
+ *
+ * These functions return 0 on success and 1 on failure. A list item that
+ * is NULL (a nil text) is an unknown certificate ID or an invalid cipher
+ * name.
  * @{
  */
+
+/** @name Status values of xsoap_certificate_from_xml()
+ * @{ */
+#define RIX_CERTIFICATE_SET_UNKNOWN_ID 2  /**< an ID the store does not know */
+#define RIX_CERTIFICATE_SET_WRONG_KIND 3  /**< an ID in the list of another kind */
+#define RIX_CERTIFICATE_SET_NOT_WRITTEN 4 /**< no such set, or the store failed */
+/** @} */
+
+/**
+ * Makes the IDs of @p record (required; an absent list or a size below 1 is
+ * an empty list) the new contents of the certificate set @p set_name in the
+ * certificate-set store: record->certificates its client/server
+ * certificates, record->ca_certificates its CA certificates;
+ * record->trusted_certificates must be absent or empty. The three pointers
+ * after @p set_name are the daemon's and are not read. The IDs are checked
+ * in order and the first offending one ends the check; the store is then
+ * not changed. The store is opened and closed around the call.
+ * @return 0 when the set was written, else 1.
+ * @ownership transfer none: @p record stays the caller's.
+ * @threads any thread.
+ * @failure 1. @p status (required) is first set to
+ * #RIX_CERTIFICATE_SET_NOT_WRITTEN; an ID that the store does not know sets
+ * #RIX_CERTIFICATE_SET_UNKNOWN_ID; an ID known only as the other kind, or
+ * any known ID among the trusted ones, sets #RIX_CERTIFICATE_SET_WRONG_KIND
+ * with a warning. A failure of the store is logged at #RIX_LOG_LEVEL_ERROR
+ * with its message; an unknown set name gives 1 without a message. On
+ * success the status is what the store's write stored there.
+ */
+RIXUTIL_API int xsoap_certificate_from_xml(const XsoapCertificateSet *record, const char *set_name,
+                                           void *reserved1, void *reserved2, void *reserved3,
+                                           int *status) RIX_NOEXCEPT;
+
+/**
+ * As xsoap_certificate_from_xml(), for a caller that holds the store open
+ * (cert_set_init ... cert_set_release) around the call.
+ * @return 0 when the set was written, else 1.
+ * @ownership transfer none: @p record stays the caller's.
+ * @threads the thread that holds the store open.
+ * @failure as xsoap_certificate_from_xml().
+ */
+RIXUTIL_API int xsoap_certificate_from_xml_unsafe(const XsoapCertificateSet *record,
+                                                  const char *set_name, void *reserved1,
+                                                  void *reserved2, void *reserved3, int *status) RIX_NOEXCEPT;
+
+/**
+ * Reads the certificate set @p set_name from the certificate-set store into
+ * a new record in context memory of @p soap (required), stored in *@p out
+ * (required) before anything else is tried: its certificates and
+ * ca_certificates lists hold the set's IDs in the store's order,
+ * trusted_certificates is empty.
+ * @return 0 when the set was read.
+ * @ownership context memory.
+ * @threads the thread that uses @p soap.
+ * @failure 1 when it was not (no such set, or the store failed, logged at
+ * #RIX_LOG_LEVEL_ERROR), *@p out then holding three empty lists, or NULL
+ * when context memory ran out.
+ */
+RIXUTIL_API int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap,
+                                         const char *set_name) RIX_NOEXCEPT;
+
+/**
+ * Joins the cipher names of @p list (may be NULL) with ":" into one cipher
+ * text for OpenSSL, in order and with duplicates kept, and stores it in
+ * *@p out (required). Every name must be, letter case included, the name of
+ * a cipher suite that the local OpenSSL supports for a TLS server with its
+ * default settings, looked up anew on each call.
+ * @return 0 on success.
+ * @ownership transfer full: free *@p out with g_free.
+ * @threads any thread.
+ * @failure 1 with *@p out untouched: for an absent or empty list (warning
+ * "At least one cipher is required"), at the first invalid name (warning
+ * "Cipher NAME is invalid"), or when OpenSSL fails (#RIX_LOG_LEVEL_ERROR).
+ */
+RIXUTIL_API int xsoap_cipher_from_xml(char **out, const XsoapStringList *list) RIX_NOEXCEPT;
+
+/**
+ * Splits the cipher text @p ciphers (required) at every ":" into a new list
+ * in context memory of @p soap (required), stored in *@p out (required):
+ * adjacent separators, or one at either end, give empty items; an empty
+ * text gives a list of size 0. Names are not checked.
+ * @ownership context memory.
+ * @threads the thread that uses @p soap.
+ * @failure *@p out is NULL when context memory ran out; the empty item
+ * allocation of an empty text is logged as an invalid size.
+ */
+RIXUTIL_API void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers) RIX_NOEXCEPT;
+
+/**
+ * The Base64 text of a certificate's DER, cut from the PEM text @p pem
+ * (required, writable): the body of the first block whose header holds
+ * "CERT" (the lines after that header line up to the footer), with its line
+ * breaks left out, in one line; carriage returns are kept; nothing is
+ * decoded. On success *@p out (required) receives it and @p pem is cut at
+ * the end of the body's last line: the footer and all after it are lost.
+ * @return 0 on success.
+ * @ownership transfer full: free *@p out with g_free; @p pem stays the
+ * caller's.
+ * @threads any thread.
+ * @failure 1 with a warning and @p pem and *@p out untouched: "Invalid PEM
+ * format" (no "CERT"), "Failed to find PEM body" or "Failed to find PEM
+ * footer".
+ */
+RIXUTIL_API int rix_pem_to_der_base64(char **out, char *pem) RIX_NOEXCEPT;
 
 /** @} */
 
@@ -999,11 +1114,158 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
 
 /**
  * @defgroup io I/O ports
- * Counting the camera's I/O ports, listing and configuring digital inputs,
- * switching and configuring relay outputs. Not built yet: this family has
- * no functions in this version.
+ * The camera's numbered I/O ports: counting them, listing and configuring
+ * digital inputs, switching and configuring relay outputs.
+ *
+ * A port is named by its token, its index in decimal as `%d` writes a
+ * non-negative int ("0", "1", "12": no sign, blank or leading zero); any
+ * other text names no port. A port's direction is the device parameter
+ * `root.IOPort.I<token>.Direction`: a value ending in "nput" makes it a
+ * digital input, one ending in "utput" a relay output. The I/O control
+ * service "com.zorv.IOControl.State" counts the ports, describes them and
+ * switches the relays; the legacy I/O configuration service
+ * "com.zorv.Configuration.Legacy.IOControl1.IOPort" keeps each input's
+ * trigger state (property "Trig", "closed" or "open", the opposite of its
+ * idle state). Every call asks the services and the parameters again:
+ * nothing is cached. Each call blocks on synchronous D-Bus calls made on the
+ * shared system bus connection (hold it, see the main page). No function
+ * here raises a fault except rix_set_relay_output_settings().
+ *
+ * A relay's settings are the device parameters `root.IOPort.I<token>.Output`
+ * followed by ".Mode" ("monostable" or "bistable"), ".DelayTime" (whole
+ * seconds, read as C's strtoul in base 0 reads them, taken as a 32-bit int)
+ * and ".Active" ("open" or "closed", the opposite of the idle state). A
+ * monostable relay made active goes inactive again after its delay time. A
+ * busy I/O control service (an error naming "IOControl.Error.Busy") counts
+ * as having taken a change.
  * @{
  */
+
+/**
+ * The number of inputs plus outputs (32-bit unsigned addition), of inputs,
+ * of outputs, as the I/O control service reports them ("GetNbrPorts").
+ * @return the number.
+ * @threads any thread, several at once.
+ * @failure 0 when the service cannot be asked or answers another type than
+ * (uu), after the warning `GetNbrPorts error: <reason>`.
+ * @{
+ */
+RIXUTIL_API int rix_get_number_of_ioports(void) RIX_NOEXCEPT;
+RIXUTIL_API int rix_get_number_of_digital_inputs(void) RIX_NOEXCEPT;
+RIXUTIL_API int rix_get_number_of_relay_outputs(void) RIX_NOEXCEPT;
+/** @} */
+
+/**
+ * Lists the digital inputs: for each input port, in increasing port index
+ * (so tokens need not be consecutive), one record with its token and its
+ * IdleState (1 open, 0 closed, -1 when its "Trig" could not be read or is
+ * not a string, after a warning); other members zero. Stops after as many
+ * records as the service reports inputs. The number of records is stored
+ * through @p count (required). @p soap is required.
+ * @return the array.
+ * @ownership context memory.
+ * @threads any thread, several at once, each with a context of its own.
+ * @failure NULL and 0 when the service reports no input; an array with a
+ * count of 0 when it reports no port.
+ */
+RIXUTIL_API struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count) RIX_NOEXCEPT;
+
+/**
+ * The idle states that input @p token may be given: a NULL @p token gets
+ * both (open, closed); an input gets both, or, when the I/O control service
+ * marks it read-only, closed alone or open alone as its port entry says.
+ * @p soap is not used.
+ * @return the options record.
+ * @ownership transfer none: the record is static and shared, never change
+ * or free it; the same three pointers are returned on every call.
+ * @threads any thread, several at once.
+ * @failure NULL for anything that is not an input.
+ */
+RIXUTIL_API struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *soap,
+                                                                                             const char *token) RIX_NOEXCEPT;
+
+/**
+ * Gives input input->token the idle state *input->IdleState (0 closed, any
+ * other value open) by writing its "Trig" as a byte string ("open" or
+ * "closed").
+ * @return TRUE when the service took it.
+ * @ownership transfer none: @p input stays the caller's.
+ * @threads any thread, several at once.
+ * @failure FALSE, with nothing sent, for a NULL record, token or IdleState
+ * or a token that names no port; FALSE after the warning of
+ * rix_util_set_dbus_parameter() when the service refuses it (a port that is
+ * no input does).
+ */
+RIXUTIL_API gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input) RIX_NOEXCEPT;
+
+/**
+ * Makes output @p token active (@p active non-zero) or inactive: a bistable
+ * relay made active stays so, a monostable one for its delay time. No fault
+ * is raised.
+ * @return TRUE when the service took the change.
+ * @threads any thread, several at once.
+ * @failure FALSE for a token that names no output, a missing mode (or, for
+ * a monostable relay, delay time) parameter, or a refused change (after the
+ * warning `StartActionSequence error: <reason>`).
+ */
+RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active) RIX_NOEXCEPT;
+
+/**
+ * Changes the settings of relay @p token to @p settings (required, read
+ * only): its Mode (0 monostable, else bistable), its DelayTime (an XSD
+ * duration of 1 to 10000 whole seconds, fractions dropped, written as
+ * seconds for both modes) and its IdleState (0 closed, else open); then
+ * applies the relay's present state again under the new settings, so that
+ * an active monostable relay restarts with its new delay. The writes run on
+ * the main-loop thread (rix_util_set_parameter()) while the caller waits.
+ * @return TRUE on success.
+ * @ownership transfer none: @p settings stays the caller's; the fault is in
+ * context memory of @p soap (required).
+ * @threads any thread but the main-loop thread. Two changes of one relay at
+ * once may interleave their writes.
+ * @failure the steps run in order and the first failure raises its fault in
+ * @p soap and returns FALSE, leaving what was written before it:
+ * - no port token, or no (or an empty) active state parameter:
+ *   device-management fault 32, ter:RelayToken, before anything is written;
+ * - a write of the active state, delay time or mode refused: generic fault
+ *   15, ter:Action;
+ * - a DelayTime that is NULL, not a duration, with years or months, or out
+ *   of range: device-management fault 30, ter:ModeError, after the active
+ *   state was written;
+ * - the present state not read: the warning
+ *   `get_from_iocontrol: <port> error: <reason>` and generic fault 15;
+ * - the relay not driven: generic fault 15.
+ */
+RIXUTIL_API gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
+                                                   const struct tt__RelayOutputSettings *settings) RIX_NOEXCEPT;
+
+/**
+ * Fills @p settings (required) from the parameters of output @p token:
+ * IdleState (open when the active state ends in "losed"), DelayTime
+ * (`PT<seconds>S` in context memory of @p soap, required), Mode (monostable
+ * only for exactly "monostable"). No fault is raised.
+ * @return TRUE when all three were read.
+ * @ownership the DelayTime text is context memory.
+ * @threads any thread, several at once.
+ * @failure FALSE for a token that names no output (@p settings untouched)
+ * or a missing parameter (members already filled stay filled).
+ */
+RIXUTIL_API gboolean rix_get_relay_output(struct soap *soap, const char *token,
+                                          struct tt__RelayOutputSettings *settings) RIX_NOEXCEPT;
+
+/**
+ * The options of relay @p token, or of every relay in increasing port index
+ * when @p token is NULL: for each, its token, the modes Monostable and
+ * Bistable, and the DelayTimes range "1 10000" (seconds); other members
+ * zero. The number of records is stored through @p count (required).
+ * @return the array.
+ * @ownership context memory of @p soap (required).
+ * @threads any thread, several at once, each with a context of its own.
+ * @failure NULL and 0 when there is no relay to describe (a token that
+ * names no output included).
+ */
+RIXUTIL_API struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token,
+                                                                         int *count) RIX_NOEXCEPT;
 
 /** @} */
 
