@@ -22,23 +22,30 @@ SOAP_SOCKET from_item(gpointer item)
 }
 const gpointer kStopItem = GINT_TO_POINTER(-1);
 
+enum class Begun { Nothing, Request };
+
 // The first part of serving a request, as gSOAP's soap_begin_serve does it,
 // but without sending the fault of an engine error: the caller sends it as
-// an ONVIF fault.
-int begin_request(struct soap *soap)
+// an ONVIF fault. Tells whether a request had begun to arrive.
+Begun begin_request(struct soap *soap)
 {
     soap_begin(soap);
-    if (soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
-        soap_body_begin_in(soap))
-        return soap->error;
-    return SOAP_OK;
+    if (soap_begin_recv(soap))
+        return Begun::Nothing;
+    // gSOAP takes XML without a SOAP 1.2 envelope (a SOAP 1.1 one, for
+    // instance) as plain XML content and reports the HTTP method instead.
+    if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
+        soap->error = SOAP_VERSIONMISMATCH;
+    if (!soap->error && !soap_recv_header(soap))
+        soap_body_begin_in(soap);
+    return Begun::Request;
 }
 
-// Whether the error ends the connection without an answer: the peer closed
-// it or went quiet, or gSOAP has answered already (an HTTP GET, say).
-bool ends_silently(int error)
+// Whether the connection ends without an answer: the peer closed it or went
+// quiet before sending a request, or gSOAP has answered already.
+bool ends_silently(int error, Begun begun)
 {
-    return error == SOAP_EOF || error >= SOAP_STOP;
+    return error == SOAP_STOP || (error == SOAP_EOF && begun == Begun::Nothing);
 }
 
 } // namespace
@@ -148,11 +155,15 @@ void Server::serve_connection(struct soap *soap)
         if (soap->keep_alive > 0 && soap->max_keep_alive > 0)
             soap->keep_alive--;
         rix_util_reset_rix_quit_timer();
-        if (begin_request(soap) == SOAP_OK)
+        Begun begun = begin_request(soap);
+        if (soap->error == SOAP_OK)
             soap_serve_request(soap);
         if (soap->error != SOAP_OK) {
-            if (ends_silently(soap->error))
+            if (ends_silently(soap->error, begun))
                 return;
+            // A request whose XML ends early is not well-formed.
+            if (soap->error == SOAP_EOF)
+                soap->error = SOAP_SYNTAX_ERROR;
             soap->header = nullptr;
             soap->keep_alive = 0;
             soap_fault_gsoap_to_onvif(soap);

@@ -19,7 +19,9 @@ struct ServerOptions {
     int port = 0;              // 0: any free port
     int request_threads = 8;
     size_t max_request = 65536; // bytes of one request, HTTP header included
-    int idle_seconds = 10;      // an idle keep-alive connection is closed then
+    // An idle keep-alive connection is closed after this long; so is a request
+    // that stops sending (gSOAP reads past the body of some malformed ones).
+    int idle_seconds = 2;
     std::string address;        // "http://127.0.0.1:PORT", the start of the URLs
 };
 
