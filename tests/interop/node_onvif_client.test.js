@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const OnvifServiceDevice = require('node-onvif/lib/modules/service-device');
 
-const { startCamera } = require('./camera');
+const { startCamera } = require('../../examples/device-service/camera');
 
 describe('the node-onvif client', () => {
   let camera;

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const { Cam } = require('onvif');
 
-const { startCamera } = require('./camera');
+const { startCamera } = require('../../examples/device-service/camera');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {

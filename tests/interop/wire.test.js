@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 
-const { startCamera } = require('./camera');
+const { startCamera } = require('../../examples/device-service/camera');
 const { NS, security, envelope, post, parse, child, bodyOf, faultOf } = require('./soap');
 
 // The element's descendants that are not in @uri, as "{uri}local" texts.
