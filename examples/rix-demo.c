@@ -27,6 +27,7 @@ int main(void)
     demo_storage();
     demo_mainloop();
     demo_events();
+    demo_security();
 
     if (bus)
         g_object_unref(bus);
