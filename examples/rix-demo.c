@@ -28,6 +28,7 @@ int main(void)
     demo_mainloop();
     demo_events();
     demo_security();
+    demo_io();
 
     if (bus)
         g_object_unref(bus);
