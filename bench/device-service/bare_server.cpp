@@ -80,3 +80,48 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
     response->HardwareId = hardware;
     return SOAP_OK;
 }
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__GetRelayOutputs(struct soap *soap, struct _tds__GetRelayOutputs *,
+                                                 struct _tds__GetRelayOutputsResponse *response)
+{
+    static char token[] = "1", delay[] = "PT5S";
+    auto *settings = soap_new_tt__RelayOutputSettings(soap);
+    settings->Mode = tt__RelayMode__Bistable;
+    settings->DelayTime = delay;
+    settings->IdleState = tt__RelayIdleState__open;
+    auto *relay = soap_new_tt__RelayOutput(soap);
+    relay->token = token;
+    relay->Properties = settings;
+    soap->header = nullptr;
+    response->__sizeRelayOutputs = 1;
+    response->RelayOutputs = relay;
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputSettings(struct soap *soap, struct _tds__SetRelayOutputSettings *,
+                                                        struct _tds__SetRelayOutputSettingsResponse *)
+{
+    soap->header = nullptr;
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _tds__SetRelayOutputState *,
+                                                     struct _tds__SetRelayOutputStateResponse *)
+{
+    soap->header = nullptr;
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputs(struct soap *soap, struct _tmd__GetDigitalInputs *,
+                                                  struct _tmd__GetDigitalInputsResponse *)
+{
+    soap->header = nullptr;
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct _tmd__GetRelayOutputOptions *,
+                                                       struct _tmd__GetRelayOutputOptionsResponse *)
+{
+    soap->header = nullptr;
+    return SOAP_OK;
+}

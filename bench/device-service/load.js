@@ -70,6 +70,7 @@ async function run(server, payload, clients) {
   const bare = await startBare();
   const token = () => security({ username: camera.username, password: camera.password });
   const cases = [
+    ['GetRelayOutputs', () => envelope('<tds:GetRelayOutputs/>', token())],
     ['GetDeviceInformation', () => envelope('<tds:GetDeviceInformation/>', token())],
     ['fault (unknown operation)', () => envelope('<tds:GetZoomLevel/>')],
   ];

@@ -15,6 +15,11 @@
 //gsoap tds schema namespace: http://www.onvif.org/ver10/device/wsdl
 //gsoap tds schema elementForm: qualified
 
+//gsoap tmd service name: DeviceIOService
+//gsoap tmd service style: document
+//gsoap tmd service encoding: literal
+//gsoap tmd service namespace: http://www.onvif.org/ver10/deviceIO/wsdl
+
 /* ----- ONVIF schema records (tt) ----- */
 
 enum tt__SetDateTimeType { tt__SetDateTimeType__Manual = 0, tt__SetDateTimeType__NTP = 1 };
@@ -171,6 +176,44 @@ struct _tds__GetDeviceInformationResponse {
     char *HardwareId 1;
 };
 
+struct _tds__GetRelayOutputs {
+};
+struct _tds__GetRelayOutputsResponse {
+    int __sizeRelayOutputs 0;
+    struct tt__RelayOutput *RelayOutputs 0;
+};
+
+struct _tds__SetRelayOutputSettings {
+    tt__ReferenceToken RelayOutputToken 1;
+    struct tt__RelayOutputSettings *Properties 1;
+};
+struct _tds__SetRelayOutputSettingsResponse {
+};
+
+enum tt__RelayLogicalState { tt__RelayLogicalState__active = 0, tt__RelayLogicalState__inactive = 1 };
+
+struct _tds__SetRelayOutputState {
+    tt__ReferenceToken RelayOutputToken 1;
+    enum tt__RelayLogicalState LogicalState 1;
+};
+struct _tds__SetRelayOutputStateResponse {
+};
+
+struct _tmd__GetDigitalInputs {
+};
+struct _tmd__GetDigitalInputsResponse {
+    int __sizeDigitalInputs 0;
+    struct tt__DigitalInput *DigitalInputs 0;
+};
+
+struct _tmd__GetRelayOutputOptions {
+    tt__ReferenceToken RelayOutputToken 0;
+};
+struct _tmd__GetRelayOutputOptionsResponse {
+    int __sizeRelayOutputOptions 0;
+    struct tmd__RelayOutputOptions *RelayOutputOptions 0;
+};
+
 /* ----- operations ----- */
 
 //gsoap tds service method-action: GetSystemDateAndTime http://www.onvif.org/ver10/device/wsdl/GetSystemDateAndTime
@@ -188,3 +231,23 @@ int __tds__GetCapabilities(struct _tds__GetCapabilities *tds__GetCapabilities,
 //gsoap tds service method-action: GetDeviceInformation http://www.onvif.org/ver10/device/wsdl/GetDeviceInformation
 int __tds__GetDeviceInformation(struct _tds__GetDeviceInformation *tds__GetDeviceInformation,
                                 struct _tds__GetDeviceInformationResponse *tds__GetDeviceInformationResponse);
+
+//gsoap tds service method-action: GetRelayOutputs http://www.onvif.org/ver10/device/wsdl/GetRelayOutputs
+int __tds__GetRelayOutputs(struct _tds__GetRelayOutputs *tds__GetRelayOutputs,
+                           struct _tds__GetRelayOutputsResponse *tds__GetRelayOutputsResponse);
+
+//gsoap tds service method-action: SetRelayOutputSettings http://www.onvif.org/ver10/device/wsdl/SetRelayOutputSettings
+int __tds__SetRelayOutputSettings(struct _tds__SetRelayOutputSettings *tds__SetRelayOutputSettings,
+                                  struct _tds__SetRelayOutputSettingsResponse *tds__SetRelayOutputSettingsResponse);
+
+//gsoap tds service method-action: SetRelayOutputState http://www.onvif.org/ver10/device/wsdl/SetRelayOutputState
+int __tds__SetRelayOutputState(struct _tds__SetRelayOutputState *tds__SetRelayOutputState,
+                               struct _tds__SetRelayOutputStateResponse *tds__SetRelayOutputStateResponse);
+
+//gsoap tmd service method-action: GetDigitalInputs http://www.onvif.org/ver10/deviceIO/wsdl/GetDigitalInputs
+int __tmd__GetDigitalInputs(struct _tmd__GetDigitalInputs *tmd__GetDigitalInputs,
+                            struct _tmd__GetDigitalInputsResponse *tmd__GetDigitalInputsResponse);
+
+//gsoap tmd service method-action: GetRelayOutputOptions http://www.onvif.org/ver10/deviceIO/wsdl/GetRelayOutputOptions
+int __tmd__GetRelayOutputOptions(struct _tmd__GetRelayOutputOptions *tmd__GetRelayOutputOptions,
+                                 struct _tmd__GetRelayOutputOptionsResponse *tmd__GetRelayOutputOptionsResponse);

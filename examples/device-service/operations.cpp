@@ -134,3 +134,79 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
         return SOAP_FAULT;
     return SOAP_OK;
 }
+
+namespace {
+
+// Device management's "ter:RelayToken" row: the token names no relay.
+constexpr int kRelayTokenIndex = 32;
+
+} // namespace
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__GetRelayOutputs(struct soap *soap, struct _tds__GetRelayOutputs *,
+                                                 struct _tds__GetRelayOutputsResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    // The relays are the ports that the relay options describe.
+    int count = 0;
+    struct tmd__RelayOutputOptions *relays = rix_get_relay_output_options(soap, nullptr, &count);
+    response->RelayOutputs =
+        static_cast<struct tt__RelayOutput *>(xsoap_malloc0(soap, sizeof(struct tt__RelayOutput) * (count ? count : 1)));
+    for (int i = 0; i < count; i++) {
+        struct tt__RelayOutput *relay = &response->RelayOutputs[response->__sizeRelayOutputs];
+        relay->token = relays[i].token;
+        relay->Properties = new_record<struct tt__RelayOutputSettings>(soap);
+        if (!rix_get_relay_output(soap, relay->token, relay->Properties)) {
+            soap_fault_generic(soap, kActionFailedRow, nullptr);
+            return SOAP_FAULT;
+        }
+        response->__sizeRelayOutputs++;
+    }
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputSettings(struct soap *soap,
+                                                        struct _tds__SetRelayOutputSettings *request,
+                                                        struct _tds__SetRelayOutputSettingsResponse *)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    return rix_set_relay_output_settings(soap, request->RelayOutputToken, request->Properties) ? SOAP_OK
+                                                                                               : SOAP_FAULT;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _tds__SetRelayOutputState *request,
+                                                     struct _tds__SetRelayOutputStateResponse *)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    if (!rix_set_relay_output(request->RelayOutputToken,
+                              request->LogicalState == tt__RelayLogicalState__active)) {
+        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
+        return SOAP_FAULT;
+    }
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputs(struct soap *soap, struct _tmd__GetDigitalInputs *,
+                                                  struct _tmd__GetDigitalInputsResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    response->DigitalInputs = rix_get_digital_inputs(soap, &response->__sizeDigitalInputs);
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct _tmd__GetRelayOutputOptions *request,
+                                                       struct _tmd__GetRelayOutputOptionsResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    response->RelayOutputOptions =
+        rix_get_relay_output_options(soap, request->RelayOutputToken, &response->__sizeRelayOutputOptions);
+    if (request->RelayOutputToken && !response->RelayOutputOptions) {
+        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
+        return SOAP_FAULT;
+    }
+    return SOAP_OK;
+}

@@ -108,6 +108,30 @@ describe('the onvif client', () => {
       await assert.rejects(request(cam, body), { message: `ONVIF SOAP Fault: ${text}` }, body);
   });
 
+  it('takes the road of a typical request: relay settings, read back, the relay switched', async () => {
+    const relays = async () => (await request(cam, '<GetRelayOutputs xmlns="http://www.onvif.org/ver10/device/wsdl"/>'))[0]
+      .getRelayOutputsResponse[0].relayOutputs;
+    const [before] = await relays();
+    assert.equal(before.$.token, '1');
+    await request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
+      '<RelayOutputToken>1</RelayOutputToken><Properties>' +
+      '<Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
+      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT3S</DelayTime>' +
+      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>');
+    const [after] = await relays();
+    assert.deepEqual(after.properties[0], { mode: ['Monostable'], delayTime: ['PT3S'], idleState: ['open'] });
+    await request(cam, '<SetRelayOutputState xmlns="http://www.onvif.org/ver10/device/wsdl">' +
+      '<RelayOutputToken>1</RelayOutputToken><LogicalState>active</LogicalState></SetRelayOutputState>');
+    await assert.rejects(request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
+      '<RelayOutputToken>1</RelayOutputToken><Properties><Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
+      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT0S</DelayTime>' +
+      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>'),
+    { message: 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid' });
+    const inputs = (await request(cam, '<GetDigitalInputs xmlns="http://www.onvif.org/ver10/deviceIO/wsdl"/>'))[0]
+      .getDigitalInputsResponse[0].digitalInputs;
+    assert.deepEqual(inputs.map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
+  });
+
   it('reports a failed operation with the detail that the handler gave', async () => {
     await camera.setScenario(camera.originalScenario.replace(/^root\.Properties\.System\.HardwareID=.*\n/m, ''));
     try {

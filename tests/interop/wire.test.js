@@ -51,6 +51,14 @@ describe('the device service on the wire', () => {
     assert.deepEqual(information.children.map((c) => `{${c.uri}}${c.local}`),
       ['Manufacturer', 'Model', 'FirmwareVersion', 'SerialNumber', 'HardwareId'].map((n) => `{${NS.device}}${n}`));
 
+    const relays = await answer('<tds:GetRelayOutputs/>', token());
+    const relay = child(relays, NS.device, 'RelayOutputs');
+    assert.deepEqual(child(relay, NS.schema, 'Properties').children.map((c) => `{${c.uri}}${c.local}`),
+      ['Mode', 'DelayTime', 'IdleState'].map((n) => `{${NS.schema}}${n}`));
+    const options = await answer('<tmd:GetRelayOutputOptions/>', token());
+    assert.deepEqual(child(options, NS.deviceIO, 'RelayOutputOptions').children.map((c) => `{${c.uri}}${c.local}`),
+      ['Mode', 'Mode', 'DelayTimes'].map((n) => `{${NS.deviceIO}}${n}`));
+
     const services = await answer('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>');
     for (const service of services.children) {
       assert.ok(child(service, NS.device, 'Namespace') && child(service, NS.device, 'XAddr'));
