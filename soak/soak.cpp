@@ -590,6 +590,9 @@ int main(int argc, char **argv)
     g_main_loop_quit(loop);
     main_loop_thread.join();
     g_main_loop_unref(loop);
+    // The final calls may have left a monostable relay's timer pending: the
+    // reset ends it, as every test's reset does.
+    sim.reset();
     camera.stop();
     std::printf("soak: %s\n", failures ? "FAILED" : "passed");
     return failures ? 1 : 0;
