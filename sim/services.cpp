@@ -8,12 +8,16 @@ namespace rixsim {
 void add_parameter_service(Simulator &sim);
 void add_storage_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
+void add_audio_control_service(Simulator &sim);
+void add_lens_selection_service(Simulator &sim);
 
 void add_builtin_services(Simulator &sim)
 {
     add_parameter_service(sim);
     add_storage_service(sim);
     add_system_operations_service(sim);
+    add_audio_control_service(sim);
+    add_lens_selection_service(sim);
 }
 
 } // namespace rixsim
