@@ -16,5 +16,6 @@ void demo_params(void);
 void demo_storage(void);
 void demo_mainloop(void);
 void demo_probes(void);
+void demo_events(void);
 
 #endif

@@ -27,6 +27,7 @@ int main(void)
     demo_storage();
     demo_mainloop();
     demo_probes();
+    demo_events();
 
     if (bus)
         g_object_unref(bus);

@@ -10,6 +10,7 @@ void add_storage_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
 void add_audio_control_service(Simulator &sim);
 void add_lens_selection_service(Simulator &sim);
+void add_event_sink_service(Simulator &sim);
 
 void add_builtin_services(Simulator &sim)
 {
@@ -18,6 +19,7 @@ void add_builtin_services(Simulator &sim)
     add_system_operations_service(sim);
     add_audio_control_service(sim);
     add_lens_selection_service(sim);
+    add_event_sink_service(sim);
 }
 
 } // namespace rixsim
