@@ -17,5 +17,6 @@ void demo_storage(void);
 void demo_mainloop(void);
 void demo_probes(void);
 void demo_events(void);
+void demo_security(void);
 
 #endif

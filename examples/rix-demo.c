@@ -28,6 +28,7 @@ int main(void)
     demo_mainloop();
     demo_probes();
     demo_events();
+    demo_security();
 
     if (bus)
         g_object_unref(bus);

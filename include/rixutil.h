@@ -479,6 +479,77 @@ RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, ch
 
 /* ===== Certificate sets, cipher lists and PEM conversion ================== */
 
+/* These functions return 0 on success and 1 on failure. A list item that is
+ * NULL (a nil text) is an unknown certificate ID or an invalid cipher name. */
+
+/* Status values of xsoap_certificate_from_xml. */
+#define RIX_CERTIFICATE_SET_UNKNOWN_ID 2  /* an ID the store does not know */
+#define RIX_CERTIFICATE_SET_WRONG_KIND 3  /* an ID in the list of another kind */
+#define RIX_CERTIFICATE_SET_NOT_WRITTEN 4 /* no such set, or the store failed */
+
+/* Makes the IDs of @record (required; an absent list or a size below 1 is an
+ * empty list) the new contents of the certificate set @set_name in the
+ * certificate-set store: @record->certificates its client/server
+ * certificates, @record->ca_certificates its CA certificates;
+ * @record->trusted_certificates must be absent or empty. The three pointers
+ * after @set_name are the daemon's and are not read.
+ * @status (required) is first set to RIX_CERTIFICATE_SET_NOT_WRITTEN. The
+ * IDs are checked in order and the first offending one ends the check: an ID
+ * that the store does not know sets RIX_CERTIFICATE_SET_UNKNOWN_ID; an ID
+ * known only as the other kind, or any known ID among the trusted ones, sets
+ * RIX_CERTIFICATE_SET_WRONG_KIND with a warning. The store is then not
+ * changed. A failure of the store is logged at RIX_LOG_LEVEL_ERROR with its
+ * message. On success the status is what the store's write stored there.
+ * The store is opened and closed around the call. Returns 0 when the set was
+ * written, else 1 (an unknown set name gives 1 without a message). */
+RIXUTIL_API int xsoap_certificate_from_xml(const XsoapCertificateSet *record, const char *set_name,
+                                           void *reserved1, void *reserved2, void *reserved3,
+                                           int *status);
+
+/* As xsoap_certificate_from_xml, for a caller that holds the store open
+ * (cert_set_init ... cert_set_release) around the call. */
+RIXUTIL_API int xsoap_certificate_from_xml_unsafe(const XsoapCertificateSet *record,
+                                                  const char *set_name, void *reserved1,
+                                                  void *reserved2, void *reserved3, int *status);
+
+/* Reads the certificate set @set_name from the certificate-set store into a
+ * new record in context memory of @soap (required), stored in *@out
+ * (required) before anything else is tried: its certificates and
+ * ca_certificates lists hold the set's IDs in the store's order,
+ * trusted_certificates is empty. Returns 0 when the set was read; 1 when it
+ * was not (no such set, or the store failed, logged at RIX_LOG_LEVEL_ERROR),
+ * *@out then holding three empty lists, or NULL when context memory ran out. */
+RIXUTIL_API int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap,
+                                         const char *set_name);
+
+/* Joins the cipher names of @list (may be NULL) with ":" into one cipher
+ * text for OpenSSL, in order and with duplicates kept, and stores it in *@out
+ * (required; transfer full: free with g_free). Every name must be, letter
+ * case included, the name of a cipher suite that the local OpenSSL supports
+ * for a TLS server with its default settings, looked up anew on each call.
+ * Returns 0, or 1 with *@out untouched: for an absent or empty list ("At
+ * least one cipher is required"), at the first invalid name ("Cipher NAME is
+ * invalid"), both warnings, or when OpenSSL fails (RIX_LOG_LEVEL_ERROR). */
+RIXUTIL_API int xsoap_cipher_from_xml(char **out, const XsoapStringList *list);
+
+/* Splits the cipher text @ciphers (required) at every ":" into a new list in
+ * context memory of @soap (required), stored in *@out (required): adjacent
+ * separators, or one at either end, give empty items; an empty text gives a
+ * list of size 0, its empty item allocation logged as an invalid size.
+ * Names are not checked. *@out is NULL when context memory ran out. */
+RIXUTIL_API void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers);
+
+/* The Base64 text of a certificate's DER, cut from the PEM text @pem
+ * (required, writable): the body of the first block whose header holds
+ * "CERT" (the lines after that header line up to the footer), with its line
+ * breaks left out, in one line; carriage returns are kept; nothing is decoded.
+ * On success *@out (required) receives it (transfer full: free with g_free)
+ * and @pem is cut at the end of the body's last line: the footer and all
+ * after it are lost. Returns 0, or 1 with a warning and @pem and *@out
+ * untouched: "Invalid PEM format" (no "CERT"), "Failed to find PEM body" or
+ * "Failed to find PEM footer". */
+RIXUTIL_API int rix_pem_to_der_base64(char **out, char *pem);
+
 /* ----- end of security material ----- */
 
 /* ===== Service registry and capability serialisation ====================== */
