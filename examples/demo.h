@@ -18,5 +18,6 @@ void demo_mainloop(void);
 void demo_probes(void);
 void demo_events(void);
 void demo_security(void);
+void demo_io(void);
 
 #endif

@@ -29,6 +29,7 @@ int main(void)
     demo_probes();
     demo_events();
     demo_security();
+    demo_io();
 
     if (bus)
         g_object_unref(bus);

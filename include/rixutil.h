@@ -18,7 +18,11 @@
  * The D-Bus calls of this library use GLib's shared system bus connection.
  * GLib keeps that connection only while somebody holds a reference to it, so
  * the daemon should hold one (g_bus_get_sync (G_BUS_TYPE_SYSTEM, ...)) for its
- * whole life; otherwise every call connects to the bus anew.
+ * whole life; otherwise every call connects to the bus anew. A call whose
+ * message would exceed the bus's default maximum message size (32 MiB) is not
+ * sent, since the bus daemon would drop the shared connection: it fails as the
+ * function's other failures do, with G_DBUS_ERROR_LIMITS_EXCEEDED where a
+ * GError is handed back.
  */
 #ifndef RIXUTIL_H
 #define RIXUTIL_H
@@ -410,7 +414,12 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
  * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
  * NULL, else the row's default detail; an empty text means no detail at all.
  * It is escaped (&, <, >, " and ' become entities), so client input in it can
- * neither break the answer nor add markup to it.
+ * neither break the answer nor add markup to it. In every text that a builder
+ * puts into a fault (details, the element names and ids of engine errors, the
+ * caller's texts of soap_fault_full), each invalid UTF-8 sequence and each
+ * character that XML 1.0 forbids (control characters other than tab, line
+ * feed and carriage return; U+FFFE, U+FFFF) becomes U+FFFD, so that the answer
+ * stays well-formed XML; valid text is unchanged.
  *
  * Rows and indexes are not checked: pass one that the catalogue holds. The
  * classes Sender and Receiver are built through gSOAP's
@@ -645,6 +654,114 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
 /* ----- end of service registry ----- */
 
 /* ===== I/O ports ========================================================== */
+
+/* The camera's numbered I/O ports. A port is named by its token, its index in
+ * decimal as "%d" writes a non-negative int ("0", "1", "12": no sign, blank
+ * or leading zero); any other text names no port. A port's direction is the
+ * device parameter "root.IOPort.I<token>.Direction": a value ending in
+ * "nput" makes it a digital input, one ending in "utput" a relay output. The
+ * I/O control service "com.zorv.IOControl.State" counts the ports, describes
+ * them and switches the relays; the legacy I/O configuration service
+ * "com.zorv.Configuration.Legacy.IOControl1.IOPort" keeps each input's
+ * trigger state (property "Trig", "closed" or "open", the opposite of its
+ * idle state). Every call asks the services and the parameters again:
+ * nothing is cached. Each call blocks on synchronous D-Bus calls made on the
+ * shared system bus connection (hold it, see the top of this header). No
+ * function here raises a fault except rix_set_relay_output_settings. Any
+ * thread, several at once. */
+
+/* The number of inputs plus outputs (32-bit unsigned addition), of inputs, of
+ * outputs, as the I/O control service reports them ("GetNbrPorts"); 0 when
+ * it cannot be asked or answers another type than (uu), after the warning
+ * "GetNbrPorts error: <reason>". */
+RIXUTIL_API int rix_get_number_of_ioports(void);
+RIXUTIL_API int rix_get_number_of_digital_inputs(void);
+RIXUTIL_API int rix_get_number_of_relay_outputs(void);
+
+/* Lists the digital inputs: for each input port, in increasing port index
+ * (so tokens need not be consecutive), one record with its token and its
+ * IdleState (1 open, 0 closed, -1 when its "Trig" could not be read or is
+ * not a string, after a warning); other members zero. Stops after as many
+ * records as the service reports inputs. Returns the array in context memory
+ * and stores the number of records through @count (required); NULL and 0
+ * when the service reports no input; an array with a count of 0 when it
+ * reports no port. @soap is required. */
+RIXUTIL_API struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count);
+
+/* The idle states that input @token may be given: a NULL @token gets both
+ * (open, closed); an input gets both, or, when the I/O control service marks
+ * it read-only, closed alone or open alone as its port entry says; anything
+ * that is not an input gets NULL. The record is static and shared: never
+ * change or free it; the same three pointers are returned on every call.
+ * @soap is not used. */
+RIXUTIL_API struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *soap,
+                                                                                             const char *token);
+
+/* Gives input @input->token the idle state *@input->IdleState (0 closed, any
+ * other value open) by writing its "Trig" as a byte string ("open" or
+ * "closed"). TRUE when the service took it; FALSE, with nothing sent, for a
+ * NULL record, token or IdleState or a token that names no port, and FALSE
+ * after the warning of rix_util_set_dbus_parameter when the service refuses
+ * it (a port that is no input does). */
+RIXUTIL_API gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input);
+
+/* A relay's settings are the device parameters "root.IOPort.I<token>.Output"
+ * followed by ".Mode" ("monostable" or "bistable"), ".DelayTime" (whole
+ * seconds, read as C's strtoul in base 0 reads them, taken as a 32-bit int)
+ * and ".Active" ("open" or "closed", the opposite of the idle state). A
+ * monostable relay made active goes inactive again after its delay time. A
+ * busy I/O control service (an error naming "IOControl.Error.Busy") counts as
+ * having taken a change. */
+
+/* Makes output @token active (@active non-zero) or inactive: a bistable
+ * relay made active stays so, a monostable one for its delay time. TRUE when
+ * the service took the change; FALSE for a token that names no output, a
+ * missing mode (or, for a monostable relay, delay time) parameter, or a
+ * refused change (after the warning "StartActionSequence error: <reason>").
+ * No fault is raised. */
+RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active);
+
+/* Changes the settings of relay @token to @settings (required, read only):
+ * its Mode (0 monostable, else bistable), its DelayTime (an XSD duration of 1
+ * to 10000 whole seconds, fractions dropped, written as seconds for both
+ * modes) and its IdleState (0 closed, else open); then applies the relay's
+ * present state again under the new settings, so that an active monostable
+ * relay restarts with its new delay. The steps run in order and the first
+ * failure raises its fault in @soap (required) and returns FALSE, leaving
+ * what was written before it:
+ *   no port token, or no (or an empty) active state parameter:
+ *     device-management fault 32, ter:RelayToken, before anything is written;
+ *   a write of the active state, delay time or mode refused:
+ *     generic fault 15, ter:Action;
+ *   a DelayTime that is NULL, not a duration, with years or months, or out of
+ *     range: device-management fault 30, ter:ModeError, after the active
+ *     state was written;
+ *   the present state not read: the warning
+ *     "get_from_iocontrol: <port> error: <reason>" and generic fault 15;
+ *   the relay not driven: generic fault 15.
+ * The writes run on the main-loop thread (rix_util_set_parameter) while the
+ * caller waits. TRUE on success. Two changes of one relay at once may
+ * interleave their writes. */
+RIXUTIL_API gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
+                                                   const struct tt__RelayOutputSettings *settings);
+
+/* Fills @settings (required) from the parameters of output @token: IdleState
+ * (open when the active state ends in "losed"), DelayTime ("PT<seconds>S" in
+ * context memory of @soap, required), Mode (monostable only for exactly
+ * "monostable"). TRUE when all three were read; FALSE for a token that names
+ * no output (@settings untouched) or a missing parameter (members already
+ * filled stay filled). No fault is raised. */
+RIXUTIL_API gboolean rix_get_relay_output(struct soap *soap, const char *token,
+                                          struct tt__RelayOutputSettings *settings);
+
+/* The options of relay @token, or of every relay in increasing port index
+ * when @token is NULL: for each, its token, the modes Monostable and
+ * Bistable, and the DelayTimes range "1 10000" (seconds); other members
+ * zero. Returns the array in context memory of @soap (required) and stores
+ * the number of records through @count (required); NULL and 0 when there is
+ * no relay to describe (a token that names no output included). */
+RIXUTIL_API struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token,
+                                                                         int *count);
 
 /* ----- end of I/O ports ----- */
 

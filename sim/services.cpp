@@ -11,6 +11,7 @@ void add_system_operations_service(Simulator &sim);
 void add_audio_control_service(Simulator &sim);
 void add_lens_selection_service(Simulator &sim);
 void add_event_sink_service(Simulator &sim);
+void add_io_control_service(Simulator &sim);
 
 void add_builtin_services(Simulator &sim)
 {
@@ -20,6 +21,7 @@ void add_builtin_services(Simulator &sim)
     add_audio_control_service(sim);
     add_lens_selection_service(sim);
     add_event_sink_service(sim);
+    add_io_control_service(sim);
 }
 
 } // namespace rixsim
