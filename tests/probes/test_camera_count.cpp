@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bus_environment.h"
+#include "glib_holders.h"
 #include "log_capture.h"
 #include "rixutil.h"
 
@@ -68,9 +69,13 @@ std::string case_name(const ::testing::TestParamInfo<CountCase> &info)
 // the child's exit status and output.
 void run_child(const std::string &case_value)
 {
+    // The program's own path: a memory checker that runs this program
+    // follows the child only when it is started by that name.
+    rix::CharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+    ASSERT_TRUE(self);
     gchar **environment = g_environ_setenv(g_get_environ(), kCaseVariable, case_value.c_str(), TRUE);
-    const gchar *argv[] = {"/proc/self/exe", "--gtest_filter=DISABLED_FreshProcess.*",
-                           "--gtest_also_run_disabled_tests", nullptr};
+    const gchar *argv[] = {self.get(), "--gtest_filter=DISABLED_FreshProcess.*", "--gtest_also_run_disabled_tests",
+                           nullptr};
     gchar *out = nullptr;
     gchar *err = nullptr;
     gint status = 0;
