@@ -1276,10 +1276,171 @@ RIXUTIL_API struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct 
 /**
  * @defgroup probes Capability probes
  * Which services the hardware offers (audio, PTZ and its absolute moves,
- * sensor rotation, video sources) and the media profiles. Not built yet:
- * this family has no functions in this version.
+ * sensor rotation), video source and PTZ node validation, and the media
+ * profiles' names and use counts.
+ *
+ * The probes read device parameters (see @ref params) and D-Bus properties
+ * synchronously from the calling thread, and the library's configuration
+ * file "/etc/sysconfig/librixutil.conf" (below RIXUTIL_ROOT when that is
+ * set) afresh at every call. That key file holds the switches
+ * `[Ptz] StaticDigitalDriver=true|false`,
+ * `[Imaging] VirtualImageSourceSupport=true|false` and
+ * `[Imaging] NumberOfVirtualImageSources=<integer>`, a missing file, group
+ * or key counting as false (0); a file that cannot be loaded is logged as
+ * the warning `Failed to get <group> <key>`. A parameter test below ("is
+ * yes") means: the parameter exists and equals the text but for ASCII
+ * letter case. None of them raises a SOAP fault.
+ *
+ * The web-services configuration store (`struct WsConf`) is an opaque
+ * handle of the platform's store, owned by the caller, who serialises its
+ * use when the store needs that.
  * @{
  */
+
+/**
+ * Whether the audio service is to be switched off: it is offered when
+ * "root.Properties.Audio.Audio" is "yes" and input 0 of at least one of the
+ * "NbrOfSources" audio sources of "com.zorv.AudioControl" (property
+ * "AudioSupport" of `/com/zorv/AudioControl/Device/<i>/Input/0`, interface
+ * "com.zorv.Configuration.Legacy") is true.
+ * @return 1 when the audio service is to be switched off, 0 when it is
+ * offered.
+ * @threads any thread, several at once.
+ * @failure 1 when it cannot be told; a number of sources that cannot be
+ * read, or is not an int32, is logged as a warning, a source whose support
+ * is not a boolean too.
+ */
+RIXUTIL_API int rix_util_audio_service_disabled(void) RIX_NOEXCEPT;
+
+/**
+ * The number of PTZ cameras, "root.PTZ.NbrOfCameras" as a decimal number.
+ * Read by the first call and kept for the life of the process, whatever
+ * happens to the parameter later.
+ * @return the number.
+ * @threads any thread, several at once; the first calls agree on one value.
+ * @failure 0 when it cannot be had: not available (not logged), unreadable,
+ * not a number or beyond the range of an int (the warning "Failed to get
+ * number of cameras").
+ */
+RIXUTIL_API int rix_util_ptz_nbr_of_cameras(void) RIX_NOEXCEPT;
+
+/**
+ * Whether the PTZ service is switched off for video channel @p channel
+ * (from 0). A channel c is usable when its gate is open and
+ * `root.PTZ.PTZDriverStatuses.Driver<c + 1>Status` is "3". The gate is
+ * `root.PTZ.ImageSource.I<c>.PTZEnabled` being "true", unless
+ * [Ptz] StaticDigitalDriver is true: then the service is off for every
+ * channel when "root.PTZ.ImageSource.I0.PTZEnabled" is "false", and the
+ * gate is `root.PTZ.Various.V<c + 1>.Locked` being "false" unless
+ * "root.Properties.PTZ.DigitalPTZ" is "no".
+ * @return 1 when switched off, 0 when usable there, and 0 for a channel at
+ * or beyond the number of PTZ cameras (nothing else is read then).
+ * @threads any thread, several at once.
+ * @failure a parameter that cannot be read counts as not matching.
+ */
+RIXUTIL_API int rix_util_ptz_service_disabled_channel(int channel) RIX_NOEXCEPT;
+
+/**
+ * Whether the PTZ service is switched off for every channel.
+ * @return 0 when at least one channel below the number of PTZ cameras is
+ * usable (as for rix_util_ptz_service_disabled_channel()), 1 otherwise.
+ * @threads any thread, several at once.
+ * @failure as rix_util_ptz_service_disabled_channel().
+ */
+RIXUTIL_API int rix_util_ptz_service_disabled(void) RIX_NOEXCEPT;
+
+/**
+ * Whether absolute pan and tilt (respectively absolute zoom) moves are
+ * supported: the PTZ service is usable and some PTZ camera k (from 1) has
+ * `root.PTZ.Support.S<k>.AbsolutePan` and then ".AbsoluteTilt" "true"
+ * (respectively ".AbsoluteZoom" "true"). These two read
+ * "root.PTZ.NbrOfCameras" afresh, as C reads a number ("0x2" is 2, "010" is
+ * 8), and look at cameras 1 to 99 at most: the support parameters of higher
+ * numbers have no names here.
+ * @return 1 when supported, else 0.
+ * @threads any thread, several at once.
+ * @failure 0; a parameter that cannot be read counts as not "true".
+ * @{
+ */
+RIXUTIL_API int rix_util_ptz_absolutemove_pantilt_supported(void) RIX_NOEXCEPT;
+RIXUTIL_API int rix_util_ptz_absolutemove_zoom_supported(void) RIX_NOEXCEPT;
+/** @} */
+
+/**
+ * Whether the sensor can be rotated: the bus lists the lens selection
+ * service "com.zorv.M12LensSelectionFov" among its activatable names (asked
+ * with a time-out of 5 seconds) and its object
+ * "/com/zorv/M12LensSelectionFov/1" has the property "SensorRotation",
+ * whatever its value. Making the proxy starts the service when it is not
+ * running, and waits for its properties for the bus library's default
+ * time-out.
+ * @return 1 when supported, else 0.
+ * @threads any thread, several at once.
+ * @failure 0; a proxy or list call that fails is logged at
+ * #RIX_LOG_LEVEL_ERROR.
+ */
+RIXUTIL_API int rix_util_sensor_rotation_supported(void) RIX_NOEXCEPT;
+
+/// @cond FORWARD_DECLARATIONS
+struct WsConf;
+/// @endcond
+
+/**
+ * Whether the PTZ configuration of token @p ptz_token (its group of kind
+ * "WS.ONVIF.Media.PTZ", integer "NodeToken") drives the node of the video
+ * source of token @p source_token (kind "WS.ONVIF.Media.VideoSource"): node
+ * n belongs to source number n - 1. The source number is the group's
+ * integer "SourceToken", or its own integer "Token" when [Imaging]
+ * VirtualImageSourceSupport is true and NumberOfVirtualImageSources is not
+ * negative.
+ * @return TRUE when it does.
+ * @ownership transfer none: @p conf stays the caller's.
+ * @threads any thread, with the caller serialising its use of @p conf.
+ * @failure FALSE for a NULL argument, a token without a group, a missing
+ * key or a mismatch alike (nothing logged but an unloadable configuration
+ * file).
+ */
+RIXUTIL_API gboolean rix_util_validate_source_and_ptz(struct WsConf *conf, const char *source_token,
+                                                      const char *ptz_token) RIX_NOEXCEPT;
+
+/**
+ * The tokens of the media profiles of "/etc/ws/onvif/media/media.conf"
+ * (below RIXUTIL_ROOT when that is set), read through the parameter-file
+ * reader: the key "Token" of every group whose name begins with
+ * "WS.ONVIF.Media.Profile.", in file order, stored through @p names
+ * (NULL-terminated, empty when there are no profiles).
+ * @return TRUE on success.
+ * @ownership transfer full: free *@p names with g_strfreev; a set @p error
+ * with g_error_free.
+ * @threads any thread, several at once.
+ * @failure FALSE with the reader's error in @p error (may be NULL) and
+ * @p names untouched: a missing or malformed file, a profile without a
+ * token. Nothing is logged. A NULL @p names is a precondition (FALSE).
+ */
+RIXUTIL_API gboolean rix_util_get_onvif_media_profiles_names_strv(char ***names, GError **error) RIX_NOEXCEPT;
+
+/**
+ * As rix_util_get_onvif_media_profiles_names_strv(), the tokens joined by
+ * one blank into one text ("" for none).
+ * @return TRUE on success.
+ * @ownership transfer full: free *@p names with g_free.
+ * @threads any thread, several at once.
+ * @failure as rix_util_get_onvif_media_profiles_names_strv().
+ */
+RIXUTIL_API gboolean rix_util_get_onvif_media_profiles_names(char **names, GError **error) RIX_NOEXCEPT;
+
+/**
+ * The number of media profiles of the store (groups of kind
+ * "WS.ONVIF.Media.Profile") whose text under @p key equals @p value; a NULL
+ * @p value counts the profiles without @p key. Only the profiles whose
+ * tokens the store hands out are looked at.
+ * @return the count.
+ * @ownership transfer none: @p conf stays the caller's.
+ * @threads any thread, with the caller serialising its use of @p conf.
+ * @failure no failure is reported: 0 for a NULL @p conf or @p key, and when
+ * there are no profiles.
+ */
+RIXUTIL_API int rix_util_get_usecount(struct WsConf *conf, const char *value, const char *key) RIX_NOEXCEPT;
 
 /** @} */
 
