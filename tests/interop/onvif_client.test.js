@@ -31,6 +31,8 @@ function request(cam, body) {
   });
 }
 
+const DEVICE_IO = 'http://www.onvif.org/ver10/deviceIO/wsdl';
+
 const NOT_AUTHORIZED = 'ONVIF SOAP Fault: Sender not authorized' +
   'The action requested requires authorization and the sender is not authorized';
 
@@ -130,6 +132,48 @@ describe('the onvif client', () => {
     const inputs = (await request(cam, '<GetDigitalInputs xmlns="http://www.onvif.org/ver10/deviceIO/wsdl"/>'))[0]
       .getDigitalInputsResponse[0].digitalInputs;
     assert.deepEqual(inputs.map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
+  });
+
+  it('reads the idle states that an input offers and gives it one of them', async () => {
+    const options = async (token, client = cam) => (await request(client,
+      `<GetDigitalInputConfigurationOptions xmlns="${DEVICE_IO}">${token ? `<Token>${token}</Token>` : ''}` +
+      '</GetDigitalInputConfigurationOptions>'))[0].getDigitalInputConfigurationOptionsResponse[0]
+      .digitalInputOptions[0].idleState;
+    const configure = (...inputs) => request(cam, `<SetDigitalInputConfigurations xmlns="${DEVICE_IO}">` +
+      inputs.map(([token, state]) => `<DigitalInputs token="${token}" IdleState="${state}"/>`).join('') +
+      '</SetDigitalInputConfigurations>');
+    const idleStates = async () => (await request(cam, `<GetDigitalInputs xmlns="${DEVICE_IO}"/>`))[0]
+      .getDigitalInputsResponse[0].digitalInputs.map((i) => i.$.IdleState);
+
+    assert.deepEqual(await options(), ['open', 'closed']);
+    assert.deepEqual(await options('0'), ['open', 'closed']);
+    await assert.rejects(options('0', newCam(camera)), { message: NOT_AUTHORIZED });
+    await assert.rejects(options('1'), { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 1 does not exist' });
+
+    await configure(['0', 'closed']);
+    assert.deepEqual(await idleStates(), ['closed']);
+    // A request with an entry that cannot be taken changes nothing.
+    await assert.rejects(configure(['0', 'open'], ['1', 'open']),
+      { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 1 does not exist' });
+    assert.deepEqual(await idleStates(), ['closed']);
+    await configure(['0', 'open']);
+    assert.deepEqual(await idleStates(), ['open']);
+
+    // A read-only input offers one state, as its port entry's fourth boolean says.
+    const readOnly = (fourth) => camera.originalScenario.replace('[ioport 0]\n',
+      `[ioport 0]\nflag.ioport=true\nflag.readonly=true\nbooleans=false;false;false;${fourth}\n`);
+    try {
+      for (const [fourth, offered, other] of [['true', 'closed', 'open'], ['false', 'open', 'closed']]) {
+        await camera.setScenario(readOnly(fourth));
+        assert.deepEqual(await options('0'), [offered]);
+        await assert.rejects(configure(['0', other]),
+          { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 0 does not offer that idle state' });
+        await configure(['0', offered]);
+        assert.deepEqual(await idleStates(), [offered]);
+      }
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
   });
 
   it('reports a failed operation with the detail that the handler gave', async () => {

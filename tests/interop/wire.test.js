@@ -59,6 +59,17 @@ describe('the device service on the wire', () => {
     assert.deepEqual(child(options, NS.deviceIO, 'RelayOutputOptions').children.map((c) => `{${c.uri}}${c.local}`),
       ['Mode', 'Mode', 'DelayTimes'].map((n) => `{${NS.deviceIO}}${n}`));
 
+    const inputOptions = await answer('<tmd:GetDigitalInputConfigurationOptions><tmd:Token>0</tmd:Token>' +
+      '</tmd:GetDigitalInputConfigurationOptions>', token());
+    assert.deepEqual([inputOptions.uri, inputOptions.local], [NS.deviceIO, 'GetDigitalInputConfigurationOptionsResponse']);
+    assert.deepEqual(child(inputOptions, NS.deviceIO, 'DigitalInputOptions').children.map((c) => `{${c.uri}}${c.local}=${c.text}`),
+      [`{${NS.deviceIO}}IdleState=open`, `{${NS.deviceIO}}IdleState=closed`]);
+    const configured = await answer('<tmd:SetDigitalInputConfigurations><tmd:DigitalInputs token="0" IdleState="open"/>' +
+      '</tmd:SetDigitalInputConfigurations>', token());
+    assert.deepEqual([configured.uri, configured.local, configured.children], [NS.deviceIO, 'SetDigitalInputConfigurationsResponse', []]);
+    const inputs = await answer('<tmd:GetDigitalInputs/>', token());
+    assert.deepEqual(child(inputs, NS.deviceIO, 'DigitalInputs').attributes, { token: '0', IdleState: 'open' });
+
     const services = await answer('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>');
     for (const service of services.children) {
       assert.ok(child(service, NS.device, 'Namespace') && child(service, NS.device, 'XAddr'));
