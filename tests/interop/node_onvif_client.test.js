@@ -5,6 +5,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const OnvifServiceDevice = require('node-onvif/lib/modules/service-device');
+const onvifSoap = require('node-onvif/lib/modules/soap');
 
 const { startCamera } = require('../../examples/device-service/camera');
 
@@ -52,6 +53,32 @@ describe('the node-onvif client', () => {
       const other = new OnvifServiceDevice({ xaddr: camera.url, ...credentials });
       await assert.rejects(other.getDeviceInformation(), { message: '400 Bad Request - Sender not authorized' });
     }
+  });
+
+  // Through the client's own envelope and transport, for the calls it has
+  // no method for: tds- and tt-prefixed elements.
+  function command(client, name, body) {
+    return onvifSoap.requestCommand(client.oxaddr, name, client._createRequestSoap(`<tds:${name}>${body}</tds:${name}>`));
+  }
+
+  it('reads the relays, gives one new settings and switches it, with credentials only', async () => {
+    const relay = async () => (await device.getRelayOutputs()).data.GetRelayOutputsResponse.RelayOutputs;
+    assert.deepEqual(await relay(),
+      { $: { token: '1' }, Properties: { Mode: 'Bistable', DelayTime: 'PT5S', IdleState: 'open' } });
+    await command(device, 'SetRelayOutputSettings', '<tds:RelayOutputToken>1</tds:RelayOutputToken><tds:Properties>' +
+      '<tt:Mode>Monostable</tt:Mode><tt:DelayTime>PT1S</tt:DelayTime><tt:IdleState>closed</tt:IdleState></tds:Properties>');
+    assert.deepEqual((await relay()).Properties, { Mode: 'Monostable', DelayTime: 'PT1S', IdleState: 'closed' });
+
+    const anonymous = new OnvifServiceDevice({ xaddr: camera.url });
+    const switchOn = (client) => command(client, 'SetRelayOutputState',
+      '<tds:RelayOutputToken>1</tds:RelayOutputToken><tds:LogicalState>active</tds:LogicalState>');
+    const refused = { message: '400 Bad Request - Sender not authorized' };
+    await assert.rejects(anonymous.getRelayOutputs(), refused);
+    await assert.rejects(switchOn(anonymous), refused);
+    assert.deepEqual(await camera.relayChanges(), []);
+
+    await switchOn(device);
+    assert.deepEqual((await camera.relayChangesAfter(2)).map((c) => [c.port, c.active]), [[1, true], [1, false]]);
   });
 
   it('reports an unknown operation with the fault reason', async () => {

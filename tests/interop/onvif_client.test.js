@@ -8,6 +8,9 @@ const { after, before, describe, it } = require('node:test');
 const { Cam } = require('onvif');
 
 const { startCamera } = require('../../examples/device-service/camera');
+const {
+  DEVICE_IO, request, GET_RELAYS, relaySettings, relayState, relays, inputs,
+} = require('../../examples/device-service/onvif-requests');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -21,17 +24,6 @@ function newCam(camera, credentials) {
     ...(credentials || {}),
   });
 }
-
-// A request through the client's own transport, for operations it has no
-// call of its own for.
-function request(cam, body) {
-  return new Promise((resolve, reject) => {
-    cam._request({ body: cam._envelopeHeader() + body + cam._envelopeFooter() }, (error, data, xml) =>
-      (error ? reject(Object.assign(error, { xml })) : resolve(data)));
-  });
-}
-
-const DEVICE_IO = 'http://www.onvif.org/ver10/deviceIO/wsdl';
 
 const NOT_AUTHORIZED = 'ONVIF SOAP Fault: Sender not authorized' +
   'The action requested requires authorization and the sender is not authorized';
@@ -110,28 +102,60 @@ describe('the onvif client', () => {
       await assert.rejects(request(cam, body), { message: `ONVIF SOAP Fault: ${text}` }, body);
   });
 
-  it('takes the road of a typical request: relay settings, read back, the relay switched', async () => {
-    const relays = async () => (await request(cam, '<GetRelayOutputs xmlns="http://www.onvif.org/ver10/device/wsdl"/>'))[0]
-      .getRelayOutputsResponse[0].relayOutputs;
-    const [before] = await relays();
+  it('takes the road of a typical request: new relay settings, read back, the relay switched', async () => {
+    await camera.setScenario(camera.originalScenario);
+    const [before] = await relays(cam);
     assert.equal(before.$.token, '1');
-    await request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><Properties>' +
-      '<Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
-      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT3S</DelayTime>' +
-      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>');
-    const [after] = await relays();
-    assert.deepEqual(after.properties[0], { mode: ['Monostable'], delayTime: ['PT3S'], idleState: ['open'] });
-    await request(cam, '<SetRelayOutputState xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><LogicalState>active</LogicalState></SetRelayOutputState>');
-    await assert.rejects(request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><Properties><Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
-      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT0S</DelayTime>' +
-      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>'),
-    { message: 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid' });
-    const inputs = (await request(cam, '<GetDigitalInputs xmlns="http://www.onvif.org/ver10/deviceIO/wsdl"/>'))[0]
-      .getDigitalInputsResponse[0].digitalInputs;
-    assert.deepEqual(inputs.map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
+    assert.deepEqual(before.properties[0], { mode: ['Bistable'], delayTime: ['PT5S'], idleState: ['open'] });
+
+    await request(cam, relaySettings('1', 'Monostable', 'PT1S', 'closed'));
+    const [after] = await relays(cam);
+    assert.deepEqual(after.properties[0], { mode: ['Monostable'], delayTime: ['PT1S'], idleState: ['closed'] });
+    assert.deepEqual(await camera.relayChanges(), [], 'an inactive relay stays inactive under its new settings');
+
+    await request(cam, relayState('1', 'active'));
+    const [rise, fall] = await camera.relayChangesAfter(2);
+    assert.deepEqual([rise, fall].map((c) => [c.port, c.active]), [[1, true], [1, false]]);
+    const held = fall.time - rise.time;
+    assert.ok(held >= 990000 && held < 4500000, `held active ${held} µs: the new delay of 1 s, not the old one of 5 s`);
+
+    // A bistable relay stays active past its delay time, until it is switched back.
+    await request(cam, relaySettings('1', 'Bistable', 'PT1S', 'open'));
+    await request(cam, relayState('1', 'active'));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual((await camera.relayChanges()).slice(2).map((c) => c.active), [true]);
+    await request(cam, relayState('1', 'inactive'));
+    assert.deepEqual((await camera.relayChanges()).slice(2).map((c) => c.active), [true, false]);
+  });
+
+  it('refuses the relay calls without valid credentials, the relay left as it was', async () => {
+    await camera.setScenario(camera.originalScenario);
+    const calls = [GET_RELAYS, relaySettings('1', 'Monostable', 'PT2S', 'closed'), relayState('1', 'active')];
+    for (const client of [newCam(camera), newCam(camera, { username: camera.username, password: 'guessed' })]) {
+      for (const body of calls)
+        await assert.rejects(request(client, body), { message: NOT_AUTHORIZED }, body);
+    }
+    assert.deepEqual(await camera.relayChanges(), []);
+    const [relay] = await relays(cam);
+    assert.deepEqual(relay.properties[0], { mode: ['Bistable'], delayTime: ['PT5S'], idleState: ['open'] });
+  });
+
+  it('refuses relay calls for what is no relay and delay times out of range', async () => {
+    const unknownRelay = 'ONVIF SOAP Fault: Unknown relay tokenThe token reference is unknown';
+    const cases = [
+      [relaySettings('7', 'Bistable', 'PT1S', 'open'), unknownRelay],
+      [relaySettings('0', 'Bistable', 'PT1S', 'open'), unknownRelay], // port 0 is an input
+      [relayState('7', 'active'), unknownRelay],
+      [relayState('0', 'active'), unknownRelay],
+      [relaySettings('1', 'Monostable', 'PT0S', 'open'), 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid'],
+      [relaySettings('1', 'Bistable', 'PT10001S', 'open'), 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid'],
+    ];
+    for (const [body, message] of cases)
+      await assert.rejects(request(cam, body), { message }, body);
+  });
+
+  it('lists the digital inputs', async () => {
+    assert.deepEqual((await inputs(cam)).map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
   });
 
   it('reads the idle states that an input offers and gives it one of them', async () => {
@@ -142,8 +166,7 @@ describe('the onvif client', () => {
     const configure = (...inputs) => request(cam, `<SetDigitalInputConfigurations xmlns="${DEVICE_IO}">` +
       inputs.map(([token, state]) => `<DigitalInputs token="${token}" IdleState="${state}"/>`).join('') +
       '</SetDigitalInputConfigurations>');
-    const idleStates = async () => (await request(cam, `<GetDigitalInputs xmlns="${DEVICE_IO}"/>`))[0]
-      .getDigitalInputsResponse[0].digitalInputs.map((i) => i.$.IdleState);
+    const idleStates = async () => (await inputs(cam)).map((i) => i.$.IdleState);
 
     assert.deepEqual(await options(), ['open', 'closed']);
     assert.deepEqual(await options('0'), ['open', 'closed']);
