@@ -131,6 +131,18 @@ struct tds__DeviceServiceCapabilities {
     struct tds__SystemCapabilities *System 1;
 };
 
+/* tmd:Capabilities, the device-IO service's own capabilities. */
+struct tmd__DeviceIOServiceCapabilities {
+    @int VideoSources 1;
+    @int VideoOutputs 1;
+    @int AudioSources 1;
+    @int AudioOutputs 1;
+    @int RelayOutputs 1;
+    @int SerialPorts 1;
+    @int DigitalInputs 1;
+    @enum xsd__boolean DigitalInputOptions 1;
+};
+
 /* A service's capabilities as the service registry hands them out: one
  * element, as XML text. */
 struct _tds__Service_Capabilities {

@@ -90,22 +90,41 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServices(struct soap *soap, struct _tds__Get
     return SOAP_OK;
 }
 
+// Device (with the camera's I/O counts) for the category Device, and the
+// device-IO service beside it for All, the default.
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds__GetCapabilities *request,
                                                  struct _tds__GetCapabilitiesResponse *response)
 {
     authorize(soap, Access::PreAuthentication);
+    bool all = request->__sizeCategory == 0;
     for (int i = 0; i < request->__sizeCategory; i++) {
         enum tt__CapabilityCategory category = request->Category[i];
         if (category != tt__CapabilityCategory__All && category != tt__CapabilityCategory__Device) {
             soap_fault_device_management(soap, kNoSuchServiceIndex, nullptr);
             return SOAP_FAULT;
         }
+        all = all || category == tt__CapabilityCategory__All;
     }
+    char *url = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
+    char *xaddr = xsoap_strdup(soap, url);
+    g_free(url);
+    int relays = rix_get_number_of_relay_outputs();
+
     auto *capabilities = new_record<struct tt__Capabilities>(soap);
     capabilities->Device = new_record<struct tt__DeviceCapabilities>(soap);
-    char *xaddr = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
-    capabilities->Device->XAddr = xsoap_strdup(soap, xaddr);
-    g_free(xaddr);
+    capabilities->Device->XAddr = xaddr;
+    capabilities->Device->IO = new_record<struct tt__IOCapabilities>(soap);
+    capabilities->Device->IO->InputConnectors = new_record<int>(soap);
+    *capabilities->Device->IO->InputConnectors = rix_get_number_of_digital_inputs();
+    capabilities->Device->IO->RelayOutputs = new_record<int>(soap);
+    *capabilities->Device->IO->RelayOutputs = relays;
+    if (all) {
+        // The reference daemon serves no media, so no video or audio.
+        capabilities->Extension = new_record<struct tt__CapabilitiesExtension>(soap);
+        capabilities->Extension->DeviceIO = new_record<struct tt__DeviceIOCapabilities>(soap);
+        capabilities->Extension->DeviceIO->XAddr = xaddr;
+        capabilities->Extension->DeviceIO->RelayOutputs = relays;
+    }
     response->Capabilities = capabilities;
     return SOAP_OK;
 }

@@ -36,11 +36,21 @@ describe('the node-onvif client', () => {
     const own = services.find((s) => s.Namespace === 'http://www.onvif.org/ver10/device/wsdl');
     assert.equal(own.XAddr, camera.url);
     assert.equal(own.Capabilities.Capabilities.Security.$.UsernameToken, 'true');
+    const deviceIO = services.find((s) => s.Namespace === 'http://www.onvif.org/ver10/deviceIO/wsdl');
+    // It keeps the namespace declaration among the attributes.
+    const { 'xmlns:tmd': declared, ...attributes } = deviceIO.Capabilities.Capabilities.$;
+    assert.equal(declared, 'http://www.onvif.org/ver10/deviceIO/wsdl');
+    assert.deepEqual(attributes, {
+      VideoSources: '0', VideoOutputs: '0', AudioSources: '0', AudioOutputs: '0', RelayOutputs: '1', SerialPorts: '0',
+      DigitalInputs: '1', DigitalInputOptions: 'true',
+    });
   });
 
   it('reads the capabilities and the device information', async () => {
     const capabilities = await device.getCapabilities();
-    assert.equal(capabilities.data.GetCapabilitiesResponse.Capabilities.Device.XAddr, camera.url);
+    const { Device, Extension } = capabilities.data.GetCapabilitiesResponse.Capabilities;
+    assert.deepEqual(Device, { XAddr: camera.url, IO: { InputConnectors: '1', RelayOutputs: '1' } });
+    assert.equal(Extension.DeviceIO.RelayOutputs, '1');
     const information = await device.getDeviceInformation();
     assert.deepEqual(information.data.GetDeviceInformationResponse, {
       Manufacturer: 'Zorv', Model: 'Zorv Q1 Demo Camera', FirmwareVersion: '1.0.0', SerialNumber: 'ACCC8E000001',

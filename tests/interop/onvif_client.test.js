@@ -60,14 +60,46 @@ describe('the onvif client', () => {
     assert.equal(device.XAddr, camera.url);
     assert.deepEqual(device.version, { major: 2, minor: 60 });
     assert.deepEqual(device.capabilities.capabilities.security.$, { UsernameToken: true, HttpDigest: false });
+    const deviceIO = withCapabilities.find((s) => s.namespace === DEVICE_IO);
+    assert.deepEqual(deviceIO.capabilities.capabilities.$, {
+      VideoSources: 0, VideoOutputs: 0, AudioSources: 0, AudioOutputs: 0, RelayOutputs: 1, SerialPorts: 0,
+      DigitalInputs: 1, DigitalInputOptions: true,
+    });
     const without = await promised(newCam(camera), 'getServices', false);
     assert.equal(without.length, 2);
     assert.ok(without.every((s) => s.capabilities === undefined));
   });
 
-  it('reads the capabilities without credentials', async () => {
+  it('reads the capabilities without credentials, the I/O counted on the camera', async () => {
     const capabilities = await promised(newCam(camera), 'getCapabilities');
     assert.equal(capabilities.device.XAddr, camera.url);
+    assert.deepEqual(capabilities.extension.deviceIO, {
+      XAddr: camera.url, videoSources: 0, videoOutputs: 0, audioSources: 0, audioOutputs: 0, relayOutputs: 1,
+    });
+    // GetCapabilities and the device-IO service's listed capabilities count
+    // anew on each call.
+    const counts = async () => {
+      const { device, extension } = await promised(newCam(camera), 'getCapabilities');
+      const services = await promised(newCam(camera), 'getServices', true);
+      const deviceIO = services.find((s) => s.namespace === DEVICE_IO).capabilities.capabilities.$;
+      return [device.IO.inputConnectors, device.IO.relayOutputs, extension.deviceIO.relayOutputs,
+        deviceIO.DigitalInputs, deviceIO.RelayOutputs];
+    };
+    const scenarios = [
+      ['as the ports are', camera.originalScenario, [1, 1, 1, 1, 1]],
+      ['as the I/O control service reports them', `${camera.originalScenario}\n[io-control]\ninputs=3\noutputs=2\n`,
+        [3, 2, 2, 3, 2]],
+      ['with no I/O control service', camera.originalScenario.replace('absent=\n', 'absent=com.zorv.IOControl.State;\n'),
+        [0, 0, 0, 0, 0]],
+    ];
+    try {
+      for (const [name, scenario, expected] of scenarios) {
+        await camera.setScenario(scenario);
+        assert.deepEqual(await counts(), expected, name);
+      }
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
   });
 
   it('reads the device information with credentials, from the device parameters', async () => {
