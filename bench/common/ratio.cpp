@@ -9,9 +9,30 @@ namespace rixbench {
 
 namespace {
 
-// How often and how long each repeated benchmark runs.
-constexpr double kRepeatedMinTime = 0.1;
-constexpr int kRepetitions = 20;
+// How long each repetition of a repeated benchmark runs, and how many there are.
+struct Repetitions {
+    double min_time;
+    int count;
+};
+constexpr Repetitions kRepeated = {0.1, 20};
+constexpr Repetitions kRepeatedBriefly = {0.02, 100};
+
+void apply(benchmark::internal::Benchmark *benchmark, Repetitions repetitions)
+{
+    benchmark->MinTime(repetitions.min_time)->Repetitions(repetitions.count)->UseRealTime();
+}
+
+std::string median_of(const std::string &function, int threads, Repetitions repetitions)
+{
+    // Google Benchmark's own naming of the runs of such a registration.
+    char options[64];
+    std::snprintf(options, sizeof options, "/min_time:%0.3f/repeats:%d/real_time", repetitions.min_time,
+                  repetitions.count);
+    std::string name = function + options;
+    if (threads != 0)
+        name += "/threads:" + std::to_string(threads);
+    return name + "_median";
+}
 
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -75,19 +96,22 @@ int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios)
 
 void repeated(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->MinTime(kRepeatedMinTime)->Repetitions(kRepetitions)->UseRealTime();
+    apply(benchmark, kRepeated);
 }
 
 std::string median(const std::string &function, int threads)
 {
-    // Google Benchmark's own naming of the runs of such a registration.
-    char options[64];
-    std::snprintf(options, sizeof options, "/min_time:%0.3f/repeats:%d/real_time", kRepeatedMinTime,
-                  kRepetitions);
-    std::string name = function + options;
-    if (threads != 0)
-        name += "/threads:" + std::to_string(threads);
-    return name + "_median";
+    return median_of(function, threads, kRepeated);
+}
+
+void repeated_briefly(benchmark::internal::Benchmark *benchmark)
+{
+    apply(benchmark, kRepeatedBriefly);
+}
+
+std::string median_brief(const std::string &function, int threads)
+{
+    return median_of(function, threads, kRepeatedBriefly);
 }
 
 } // namespace rixbench

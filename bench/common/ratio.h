@@ -37,4 +37,10 @@ void repeated(benchmark::internal::Benchmark *benchmark);
 // Threads(@threads) unless @threads is 0), for a Ratio.
 std::string median(const std::string &function, int threads = 0);
 
+// As repeated and median, for round trips of microseconds, whose times drift
+// faster than a D-Bus call's: shorter and more repetitions, interleaved more
+// finely.
+void repeated_briefly(benchmark::internal::Benchmark *benchmark);
+std::string median_brief(const std::string &function, int threads = 0);
+
 } // namespace rixbench
