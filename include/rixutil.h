@@ -566,7 +566,9 @@ typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag
  * even where gSOAP stopped at an error of its own; NULL only when no gSOAP
  * context could be made. Transfer full: free with g_free. @object,
  * @serialize and @put are required (preconditions). Any thread, any number
- * at once. */
+ * at once. The context is the call's alone while it runs (each thread keeps
+ * one for its calls, reset before each and freed when the thread ends):
+ * @serialize and @put must not keep it beyond the call. */
 RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri,
                                              const void *object, const char *tag,
                                              RixSerializeFunc serialize, RixPutFunc put);

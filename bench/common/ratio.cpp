@@ -54,7 +54,7 @@ public:
 
 } // namespace
 
-int run(int argc, char **argv, const std::vector<Ratio> &ratios)
+int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -81,17 +81,24 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf("ratio %s: %.3f\n", ratio.name.c_str(), value);
         }
     }
+    for (const Figure &figure : figures) {
+        auto measured = collector.seconds_per_iteration.find(figure.benchmark);
+        if (measured == collector.seconds_per_iteration.end())
+            std::printf("figure %s: not measured\n", figure.name.c_str());
+        else
+            std::printf("figure %s: %.3f us\n", figure.name.c_str(), measured->second / figure.per * 1e6);
+    }
     return status;
 }
 
-int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios)
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
     std::vector<char *> args(argv, argv + argc);
     // Before the caller's own flags, which may override them.
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, aggregates});
-    return run(static_cast<int>(args.size()), args.data(), ratios);
+    return run(static_cast<int>(args.size()), args.data(), ratios, figures);
 }
 
 void repeated(benchmark::internal::Benchmark *benchmark)

@@ -22,13 +22,22 @@ struct Ratio {
     double limit;          // the most the candidate may cost, in baselines
 };
 
-int run(int argc, char **argv, const std::vector<Ratio> &ratios);
+// A figure to keep, printed after the ratios without a limit:
+//   figure <name>: <time of benchmark / per> us
+struct Figure {
+    std::string name;
+    std::string benchmark;
+    double per;
+};
+
+int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures = {});
 
 // As run, for benchmarks repeated to be compared on their medians (D-Bus
 // round trips, whose times drift with the load of the machine): the
 // repetitions of all benchmarks are run in random order, so that a drift
 // touches baseline and candidate alike, and only aggregates are printed.
-int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios);
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios,
+                    const std::vector<Figure> &figures = {});
 
 // The registration of a benchmark for run_interleaved:
 // BENCHMARK(f)->Apply(rixbench::repeated), measured in real time.
