@@ -15,5 +15,6 @@ void demo_services(void);
 void demo_params(void);
 void demo_storage(void);
 void demo_mainloop(void);
+void demo_events(void);
 
 #endif

@@ -26,6 +26,7 @@ int main(void)
     demo_params();
     demo_storage();
     demo_mainloop();
+    demo_events();
 
     if (bus)
         g_object_unref(bus);

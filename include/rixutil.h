@@ -705,6 +705,47 @@ RIXUTIL_API int rix_util_get_mtu(const char *device_name);
 
 /* ===== Media events ======================================================= */
 
+/* The media change events of ONVIF's media service, published through the
+ * camera's event-producer library: tns1:Media/ProfileChanged (item "Token")
+ * and tns1:Media/ConfigurationChanged (items "Token" and "Type"). The library
+ * keeps one producer, "onvif_tr2_events", and one declaration of each event.
+ * They are made when the library is loaded and withdrawn when it is
+ * unloaded; whatever failed at load is made by the next send, and tried
+ * again by every send after it. Failures are logged as warnings. */
+
+/* The producer and the declarations. Written only by the functions below,
+ * under a lock of the library; read its members with g_atomic_pointer_get /
+ * g_atomic_int_get. */
+typedef struct RixMediaEvents {
+    gpointer producer;              /* the event producer; NULL while there is none */
+    guint profile_changed_id;       /* the profile event's declaration; 0: not declared */
+    guint configuration_changed_id; /* the configuration event's; 0: not declared */
+} RixMediaEvents;
+
+RIXUTIL_API extern RixMediaEvents events;
+
+/* Sends tns1.Media.ProfileChanged with "Token" set to @profile_token, passed
+ * on unchanged (NULL, empty and any other text included: the event library
+ * decides what it takes). Returns TRUE if the event was sent. Any thread,
+ * several at once; not while media_event_declarations_clean may be running. */
+RIXUTIL_API gboolean rix_send_profile_changed_event(const char *profile_token);
+
+/* Sends tns1.Media.ConfigurationChanged with "Token" set to
+ * @configuration_token and then "Type" to @configuration_type, both passed on
+ * unchanged. Returns TRUE if the event was sent. Threads as above. */
+RIXUTIL_API gboolean rix_send_configuration_changed_event(const char *configuration_token,
+                                                          const char *configuration_type);
+
+/* Create the producer and declare both events, as the load-time constructor
+ * does; nothing that is declared already is declared again. Runs once until
+ * media_event_declarations_clean has run. Needs no bus. Any thread. */
+RIXUTIL_API void media_event_declarations_init(void);
+
+/* Withdraw the declarations and release the producer, as the unload-time
+ * destructor does. Runs once until media_event_declarations_init has run
+ * again. Any thread, but not while a send may be running. */
+RIXUTIL_API void media_event_declarations_clean(void);
+
 /* ----- end of media events ----- */
 
 #ifdef __cplusplus

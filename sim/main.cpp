@@ -9,6 +9,7 @@
 
 #include <glib-unix.h>
 
+#include "event_sink.h"
 #include "simulator.h"
 
 namespace {
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
         rixsim::Simulator sim;
         if (service_dir)
             sim.set_service_dir(service_dir);
+        // Each event published to the camera, one line as it arrives.
+        rixsim::print_published_events(sim, stdout);
         if (!sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
             std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
             g_error_free(error);

@@ -8,12 +8,14 @@ namespace rixsim {
 void add_parameter_service(Simulator &sim);
 void add_storage_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
+void add_event_sink_service(Simulator &sim);
 
 void add_builtin_services(Simulator &sim)
 {
     add_parameter_service(sim);
     add_storage_service(sim);
     add_system_operations_service(sim);
+    add_event_sink_service(sim);
 }
 
 } // namespace rixsim
