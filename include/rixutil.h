@@ -401,7 +401,10 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
 
 /* Every builder leaves an ONVIF fault in @soap's fault member, replacing any
  * earlier fault of the context; the handler then returns SOAP_FAULT and gSOAP
- * sends it. The fault's pieces live in context memory until the request ends.
+ * sends it. The fault's pieces live in context memory until the request ends,
+ * except the catalogue's constant parts (a row's wrapped default detail, its
+ * second-level subcode record), prepared once and shared by every fault:
+ * read a built fault, do not change it in place.
  * A NULL @soap is a caller error: a critical message, nothing is built.
  * Threads: any thread, each with a context of its own; the catalogue is
  * constant.

@@ -65,24 +65,30 @@ char *append_escaped(char *out, const char *text)
 
 } // namespace
 
+size_t wrapped_detail_size(const char *text)
+{
+    // Most texts need no entity: they are copied whole.
+    size_t plain_length = std::strcspn(text, kSpecial);
+    bool plain = text[plain_length] == '\0';
+    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
+    return (plain ? plain_length : escaped_length(text)) + sizeof kOpen + sizeof kClose - 1;
+}
+
+void write_wrapped_detail(char *block, const char *text)
+{
+    char *out = append(block, kOpen, sizeof kOpen - 1);
+    out = append_escaped(out, text);
+    append(out, kClose, sizeof kClose);
+}
+
 char *wrap_fault_detail(struct soap *soap, const char *text)
 {
     if (!text || !*text)
         return nullptr;
-
-    // Most texts need no entity: they are copied whole.
-    size_t plain_length = std::strcspn(text, kSpecial);
-    bool plain = text[plain_length] == '\0';
-
-    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
-    size_t size = (plain ? plain_length : escaped_length(text)) + sizeof kOpen + sizeof kClose - 1;
-    auto *block = static_cast<char *>(xsoap_malloc0(soap, size));
-    if (!block)
-        return nullptr;
-
-    char *out = append(block, kOpen, sizeof kOpen - 1);
-    out = plain ? append(out, text, plain_length) : append_escaped(out, text);
-    append(out, kClose, sizeof kClose - 1);
+    // Written whole: no need to zero it first.
+    auto *block = static_cast<char *>(xsoap_malloc(soap, wrapped_detail_size(text)));
+    if (block)
+        write_wrapped_detail(block, text);
     return block;
 }
 
