@@ -45,9 +45,10 @@ struct SOAP_ENV__Fault {
     struct SOAP_ENV__Detail *SOAP_ENV__Detail;
 };
 
-/* Lists of texts exchanged with the security material functions. */
+/* Lists of texts exchanged with the security material functions; the "$"
+ * makes size the count of items, which are written as one element each. */
 typedef struct XsoapStringList {
-    int size;
+    $int size;
     char **items;
 } XsoapStringList;
 

@@ -16,5 +16,7 @@ void demo_params(void);
 void demo_storage(void);
 void demo_mainloop(void);
 void demo_events(void);
+void demo_security(void);
+void demo_io(void);
 
 #endif

@@ -27,6 +27,8 @@ int main(void)
     demo_storage();
     demo_mainloop();
     demo_events();
+    demo_security();
+    demo_io();
 
     if (bus)
         g_object_unref(bus);

@@ -482,6 +482,77 @@ RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, ch
 
 /* ===== Certificate sets, cipher lists and PEM conversion ================== */
 
+/* These functions return 0 on success and 1 on failure. A list item that is
+ * NULL (a nil text) is an unknown certificate ID or an invalid cipher name. */
+
+/* Status values of xsoap_certificate_from_xml. */
+#define RIX_CERTIFICATE_SET_UNKNOWN_ID 2  /* an ID the store does not know */
+#define RIX_CERTIFICATE_SET_WRONG_KIND 3  /* an ID in the list of another kind */
+#define RIX_CERTIFICATE_SET_NOT_WRITTEN 4 /* no such set, or the store failed */
+
+/* Makes the IDs of @record (required; an absent list or a size below 1 is an
+ * empty list) the new contents of the certificate set @set_name in the
+ * certificate-set store: @record->certificates its client/server
+ * certificates, @record->ca_certificates its CA certificates;
+ * @record->trusted_certificates must be absent or empty. The three pointers
+ * after @set_name are the daemon's and are not read.
+ * @status (required) is first set to RIX_CERTIFICATE_SET_NOT_WRITTEN. The
+ * IDs are checked in order and the first offending one ends the check: an ID
+ * that the store does not know sets RIX_CERTIFICATE_SET_UNKNOWN_ID; an ID
+ * known only as the other kind, or any known ID among the trusted ones, sets
+ * RIX_CERTIFICATE_SET_WRONG_KIND with a warning. The store is then not
+ * changed. A failure of the store is logged at RIX_LOG_LEVEL_ERROR with its
+ * message. On success the status is what the store's write stored there.
+ * The store is opened and closed around the call. Returns 0 when the set was
+ * written, else 1 (an unknown set name gives 1 without a message). */
+RIXUTIL_API int xsoap_certificate_from_xml(const XsoapCertificateSet *record, const char *set_name,
+                                           void *reserved1, void *reserved2, void *reserved3,
+                                           int *status);
+
+/* As xsoap_certificate_from_xml, for a caller that holds the store open
+ * (cert_set_init ... cert_set_release) around the call. */
+RIXUTIL_API int xsoap_certificate_from_xml_unsafe(const XsoapCertificateSet *record,
+                                                  const char *set_name, void *reserved1,
+                                                  void *reserved2, void *reserved3, int *status);
+
+/* Reads the certificate set @set_name from the certificate-set store into a
+ * new record in context memory of @soap (required), stored in *@out
+ * (required) before anything else is tried: its certificates and
+ * ca_certificates lists hold the set's IDs in the store's order,
+ * trusted_certificates is empty. Returns 0 when the set was read; 1 when it
+ * was not (no such set, or the store failed, logged at RIX_LOG_LEVEL_ERROR),
+ * *@out then holding three empty lists, or NULL when context memory ran out. */
+RIXUTIL_API int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap,
+                                         const char *set_name);
+
+/* Joins the cipher names of @list (may be NULL) with ":" into one cipher
+ * text for OpenSSL, in order and with duplicates kept, and stores it in *@out
+ * (required; transfer full: free with g_free). Every name must be, letter
+ * case included, the name of a cipher suite that the local OpenSSL supports
+ * for a TLS server with its default settings, looked up anew on each call.
+ * Returns 0, or 1 with *@out untouched: for an absent or empty list ("At
+ * least one cipher is required"), at the first invalid name ("Cipher NAME is
+ * invalid"), both warnings, or when OpenSSL fails (RIX_LOG_LEVEL_ERROR). */
+RIXUTIL_API int xsoap_cipher_from_xml(char **out, const XsoapStringList *list);
+
+/* Splits the cipher text @ciphers (required) at every ":" into a new list in
+ * context memory of @soap (required), stored in *@out (required): adjacent
+ * separators, or one at either end, give empty items; an empty text gives a
+ * list of size 0, its empty item allocation logged as an invalid size.
+ * Names are not checked. *@out is NULL when context memory ran out. */
+RIXUTIL_API void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers);
+
+/* The Base64 text of a certificate's DER, cut from the PEM text @pem
+ * (required, writable): the body of the first block whose header holds
+ * "CERT" (the lines after that header line up to the footer), with its line
+ * breaks left out, in one line; carriage returns are kept; nothing is decoded.
+ * On success *@out (required) receives it (transfer full: free with g_free)
+ * and @pem is cut at the end of the body's last line: the footer and all
+ * after it are lost. Returns 0, or 1 with a warning and @pem and *@out
+ * untouched: "Invalid PEM format" (no "CERT"), "Failed to find PEM body" or
+ * "Failed to find PEM footer". */
+RIXUTIL_API int rix_pem_to_der_base64(char **out, char *pem);
+
 /* ----- end of security material ----- */
 
 /* ===== Service registry and capability serialisation ====================== */
@@ -579,6 +650,114 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
 /* ----- end of service registry ----- */
 
 /* ===== I/O ports ========================================================== */
+
+/* The camera's numbered I/O ports. A port is named by its token, its index in
+ * decimal as "%d" writes a non-negative int ("0", "1", "12": no sign, blank
+ * or leading zero); any other text names no port. A port's direction is the
+ * device parameter "root.IOPort.I<token>.Direction": a value ending in
+ * "nput" makes it a digital input, one ending in "utput" a relay output. The
+ * I/O control service "com.zorv.IOControl.State" counts the ports, describes
+ * them and switches the relays; the legacy I/O configuration service
+ * "com.zorv.Configuration.Legacy.IOControl1.IOPort" keeps each input's
+ * trigger state (property "Trig", "closed" or "open", the opposite of its
+ * idle state). Every call asks the services and the parameters again:
+ * nothing is cached. Each call blocks on synchronous D-Bus calls made on the
+ * shared system bus connection (hold it, see the top of this header). No
+ * function here raises a fault except rix_set_relay_output_settings. Any
+ * thread, several at once. */
+
+/* The number of inputs plus outputs (32-bit unsigned addition), of inputs, of
+ * outputs, as the I/O control service reports them ("GetNbrPorts"); 0 when
+ * it cannot be asked or answers another type than (uu), after the warning
+ * "GetNbrPorts error: <reason>". */
+RIXUTIL_API int rix_get_number_of_ioports(void);
+RIXUTIL_API int rix_get_number_of_digital_inputs(void);
+RIXUTIL_API int rix_get_number_of_relay_outputs(void);
+
+/* Lists the digital inputs: for each input port, in increasing port index
+ * (so tokens need not be consecutive), one record with its token and its
+ * IdleState (1 open, 0 closed, -1 when its "Trig" could not be read or is
+ * not a string, after a warning); other members zero. Stops after as many
+ * records as the service reports inputs. Returns the array in context memory
+ * and stores the number of records through @count (required); NULL and 0
+ * when the service reports no input; an array with a count of 0 when it
+ * reports no port. @soap is required. */
+RIXUTIL_API struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count);
+
+/* The idle states that input @token may be given: a NULL @token gets both
+ * (open, closed); an input gets both, or, when the I/O control service marks
+ * it read-only, closed alone or open alone as its port entry says; anything
+ * that is not an input gets NULL. The record is static and shared: never
+ * change or free it; the same three pointers are returned on every call.
+ * @soap is not used. */
+RIXUTIL_API struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *soap,
+                                                                                             const char *token);
+
+/* Gives input @input->token the idle state *@input->IdleState (0 closed, any
+ * other value open) by writing its "Trig" as a byte string ("open" or
+ * "closed"). TRUE when the service took it; FALSE, with nothing sent, for a
+ * NULL record, token or IdleState or a token that names no port, and FALSE
+ * after the warning of rix_util_set_dbus_parameter when the service refuses
+ * it (a port that is no input does). */
+RIXUTIL_API gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input);
+
+/* A relay's settings are the device parameters "root.IOPort.I<token>.Output"
+ * followed by ".Mode" ("monostable" or "bistable"), ".DelayTime" (whole
+ * seconds, read as C's strtoul in base 0 reads them, taken as a 32-bit int)
+ * and ".Active" ("open" or "closed", the opposite of the idle state). A
+ * monostable relay made active goes inactive again after its delay time. A
+ * busy I/O control service (an error naming "IOControl.Error.Busy") counts as
+ * having taken a change. */
+
+/* Makes output @token active (@active non-zero) or inactive: a bistable
+ * relay made active stays so, a monostable one for its delay time. TRUE when
+ * the service took the change; FALSE for a token that names no output, a
+ * missing mode (or, for a monostable relay, delay time) parameter, or a
+ * refused change (after the warning "StartActionSequence error: <reason>").
+ * No fault is raised. */
+RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active);
+
+/* Changes the settings of relay @token to @settings (required, read only):
+ * its Mode (0 monostable, else bistable), its DelayTime (an XSD duration of 1
+ * to 10000 whole seconds, fractions dropped, written as seconds for both
+ * modes) and its IdleState (0 closed, else open); then applies the relay's
+ * present state again under the new settings, so that an active monostable
+ * relay restarts with its new delay. The steps run in order and the first
+ * failure raises its fault in @soap (required) and returns FALSE, leaving
+ * what was written before it:
+ *   no port token, or no (or an empty) active state parameter:
+ *     device-management fault 32, ter:RelayToken, before anything is written;
+ *   a write of the active state, delay time or mode refused:
+ *     generic fault 15, ter:Action;
+ *   a DelayTime that is NULL, not a duration, with years or months, or out of
+ *     range: device-management fault 30, ter:ModeError, after the active
+ *     state was written;
+ *   the present state not read: the warning
+ *     "get_from_iocontrol: <port> error: <reason>" and generic fault 15;
+ *   the relay not driven: generic fault 15.
+ * The writes run on the main-loop thread (rix_util_set_parameter) while the
+ * caller waits. TRUE on success. Two changes of one relay at once may
+ * interleave their writes. */
+RIXUTIL_API gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
+                                                   const struct tt__RelayOutputSettings *settings);
+
+/* Fills @settings (required) from the parameters of output @token: IdleState
+ * (open when the active state ends in "losed"), DelayTime ("PT<seconds>S" in
+ * context memory of @soap, required), Mode (monostable only for exactly
+ * "monostable"). TRUE when all three were read; FALSE for a token that names
+ * no output (@settings untouched) or a missing parameter (members already
+ * filled stay filled). No fault is raised. */
+RIXUTIL_API gboolean rix_get_relay_output(struct soap *soap, const char *token,
+                                          struct tt__RelayOutputSettings *settings);
+
+/* The options of relay @token, or of every relay in increasing port index
+ * when @token is NULL: for each, its token, the modes Monostable and
+ * Bistable, and the DelayTimes range "1 10000" (seconds); other members
+ * zero. Returns the array in context memory of @soap (required) and stores
+ * the number of records through @count (required); NULL and 0 when there is
+ * no relay to describe (a token that names no output included). */
+RIXUTIL_API struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token,
+                                                                         int *count);
 
 /* ----- end of I/O ports ----- */
 

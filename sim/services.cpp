@@ -9,6 +9,7 @@ void add_parameter_service(Simulator &sim);
 void add_storage_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
 void add_event_sink_service(Simulator &sim);
+void add_io_control_service(Simulator &sim);
 
 void add_builtin_services(Simulator &sim)
 {
@@ -16,6 +17,7 @@ void add_builtin_services(Simulator &sim)
     add_storage_service(sim);
     add_system_operations_service(sim);
     add_event_sink_service(sim);
+    add_io_control_service(sim);
 }
 
 } // namespace rixsim

@@ -119,6 +119,7 @@ struct Simulator::Impl {
                   GVariant *parameters, const Fault *fault);
     void answer_properties(const std::string &key, GDBusMethodInvocation *invocation,
                            const char *method, GVariant *parameters);
+    bool serves_properties_itself(const std::string &key) const;
 };
 
 namespace {
@@ -268,7 +269,8 @@ void Simulator::Impl::dispatch(const std::string &key, GDBusMethodInvocation *in
         return_raw(invocation, fault->reply.get());
         return;
     }
-    if (g_strcmp0(g_dbus_method_invocation_get_interface_name(invocation), kPropertiesInterface) == 0) {
+    if (g_strcmp0(g_dbus_method_invocation_get_interface_name(invocation), kPropertiesInterface) == 0 &&
+        !serves_properties_itself(key)) {
         answer_properties(key, invocation, method, parameters);
         return;
     }
@@ -285,6 +287,15 @@ void Simulator::Impl::dispatch(const std::string &key, GDBusMethodInvocation *in
         return;
     }
     handler(self, invocation, method, parameters);
+}
+
+// A service defined on the properties interface itself answers those calls
+// with its own handler (for properties that do not keep to one type).
+bool Simulator::Impl::serves_properties_itself(const std::string &key) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    auto it = registrations.find(key);
+    return it != registrations.end() && it->second.interface == kPropertiesInterface && it->second.handler;
 }
 
 void Simulator::Impl::answer_properties(const std::string &key, GDBusMethodInvocation *invocation,

@@ -1,0 +1,135 @@
+/* The digital inputs: listing them with their idle states, the idle states
+ * an input may be given, and setting one. An input's idle state is the
+ * opposite of its trigger state "Trig" in the legacy I/O configuration
+ * service: "closed" there is idle state open. */
+#include "rixutil.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "rixsoapH.h"
+
+#include "context_records.h"
+#include "glib_holders.h"
+#include "log.h"
+#include "port_token.h"
+#include "ports.h"
+#include "precondition.h"
+
+static_assert(sizeof(enum tt__DigitalIdleState) == sizeof(int), "the idle state is one int");
+
+namespace {
+
+constexpr const char *kLegacyService = "com.zorv.Configuration.Legacy.IOControl1.IOPort";
+constexpr const char *kInputInterface = "com.zorv.Configuration.Legacy.IOControl1.Input";
+constexpr const char *kTrig = "Trig";
+constexpr int kUnreadable = -1;
+
+// The input's object path; @path holds 100 bytes.
+void input_path(char (&path)[100], const char *token)
+{
+    g_snprintf(path, sizeof path, "/com/zorv/Configuration/Legacy/IOControl/IOPort/%s", token);
+}
+
+int read_idle_state(const char *token)
+{
+    char path[100];
+    input_path(path, token);
+    rix::VariantPtr value(rix_util_get_dbus_parameter(kLegacyService, path, kInputInterface, kTrig));
+    if (!value)
+        return kUnreadable;
+    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) {
+        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus get: %s %s error: Property %s has type %s, expected s", path,
+                      kTrig, kTrig, g_variant_get_type_string(value.get()));
+        return kUnreadable;
+    }
+    gsize length = 0;
+    const char *trig = g_variant_get_string(value.get(), &length);
+    if (length <= 4)
+        return tt__DigitalIdleState__closed;
+    return std::strcmp(trig + length - 5, "losed") == 0 ? tt__DigitalIdleState__open : tt__DigitalIdleState__closed;
+}
+
+tmd__DigitalInputConfigurationInputOptions make_options(int size, const tt__DigitalIdleState *states)
+{
+    tmd__DigitalInputConfigurationInputOptions options;
+    options.__sizeIdleState = size;
+    options.IdleState = const_cast<tt__DigitalIdleState *>(states);
+    return options;
+}
+
+const tt__DigitalIdleState kBothStates[] = {tt__DigitalIdleState__open, tt__DigitalIdleState__closed};
+const tt__DigitalIdleState kClosedState[] = {tt__DigitalIdleState__closed};
+const tt__DigitalIdleState kOpenState[] = {tt__DigitalIdleState__open};
+
+// Shared by every caller and never changed.
+tmd__DigitalInputConfigurationInputOptions both_states = make_options(2, kBothStates);
+tmd__DigitalInputConfigurationInputOptions closed_only = make_options(1, kClosedState);
+tmd__DigitalInputConfigurationInputOptions open_only = make_options(1, kOpenState);
+
+} // namespace
+
+extern "C" {
+
+struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count)
+{
+    RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
+    RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);
+    *count = 0;
+    int inputs = rix_get_number_of_digital_inputs();
+    if (inputs <= 0)
+        return nullptr;
+    int ports = rix_get_number_of_ioports();
+    // No more records than ports can fill (but one at least, so that inputs
+    // without ports still give an array): a service that reports absurdly
+    // many inputs gets no absurd allocation.
+    int size = ports < 1 ? 1 : ports < inputs ? ports : inputs;
+    auto *records = rix::new_context_records<tt__DigitalInput>(soap, static_cast<size_t>(size));
+    if (!records)
+        return nullptr;
+    int filled = 0;
+    for (int port = 0; port < ports && filled < inputs; port++) {
+        char token[rix::kPortTokenSize];
+        rix::format_port_token(token, port);
+        if (!rix::ioport_is_input(token))
+            continue;
+        tt__DigitalInput &record = records[filled];
+        record.token = xsoap_strdup(soap, token);
+        // An int, so that it can hold -1, which the enumeration does not.
+        auto *idle_state = static_cast<int *>(xsoap_malloc0(soap, sizeof(int)));
+        if (!record.token || !idle_state)
+            return nullptr;
+        *idle_state = read_idle_state(token);
+        record.IdleState = reinterpret_cast<tt__DigitalIdleState *>(idle_state);
+        filled++;
+    }
+    *count = filled;
+    return records;
+}
+
+struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *, const char *token)
+{
+    if (!token)
+        return &both_states;
+    if (!rix::ioport_is_input(token))
+        return nullptr;
+    int fourth = 0;
+    unsigned int read_only = 0;
+    int index = static_cast<int>(std::strtol(token, nullptr, 10));
+    if (!rix::ioport_get_props(index, &fourth, &read_only) || read_only == 0)
+        return &both_states;
+    return fourth ? &closed_only : &open_only;
+}
+
+gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input)
+{
+    if (!input || !input->IdleState || !rix::is_port_token(input->token))
+        return FALSE;
+    char path[100];
+    input_path(path, input->token);
+    const char *trig = *reinterpret_cast<const int *>(input->IdleState) != 0 ? "closed" : "open";
+    return rix_util_set_dbus_parameter(kLegacyService, path,
+                                       g_variant_new("(ssv)", kInputInterface, kTrig, g_variant_new_bytestring(trig)));
+}
+
+} // extern "C"

@@ -1,0 +1,263 @@
+/* The relay outputs: switching a relay, reading and changing its settings,
+ * and the settings a relay accepts. The settings are device parameters of
+ * the relay's port; the relay itself is switched by the I/O control
+ * service. */
+#include "rixutil.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "rixsoapH.h"
+
+#include "context_records.h"
+#include "glib_holders.h"
+#include "io_control.h"
+#include "log.h"
+#include "port_token.h"
+#include "ports.h"
+#include "precondition.h"
+#include "relay_drive.h"
+
+static_assert(sizeof(enum tt__RelayMode) == sizeof(int) && sizeof(enum tt__RelayIdleState) == sizeof(int),
+              "the relay enumerations are ints");
+
+namespace {
+
+constexpr int kNoDelay = -1;
+constexpr int kMinimumDelay = 1;
+constexpr int kMaximumDelay = 10000;
+
+// Catalogue rows of the faults raised here.
+constexpr int kUnknownRelayToken = 32; // device management
+constexpr int kDelayTimeNotValid = 30; // device management
+constexpr int kActionFailed = 15;      // generic
+
+// The names of a relay's setting parameters.
+struct RelayParameters {
+    explicit RelayParameters(const char *token)
+    {
+        char base[100];
+        g_snprintf(base, sizeof base, "root.IOPort.I%s.Output", token);
+        g_snprintf(mode, sizeof mode, "%s.Mode", base);
+        g_snprintf(delay_time, sizeof delay_time, "%s.DelayTime", base);
+        g_snprintf(active, sizeof active, "%s.Active", base);
+    }
+
+    char mode[100];
+    char delay_time[100];
+    char active[100];
+};
+
+bool is_monostable(const char *mode)
+{
+    return std::strcmp(mode, "monostable") == 0;
+}
+
+// A stored delay time: strtoul in base 0, taken as a 32-bit int.
+int stored_delay(const char *text)
+{
+    return static_cast<int>(static_cast<uint32_t>(std::strtoul(text, nullptr, 0)));
+}
+
+// The value of an enumeration member as the caller stored it: a C caller
+// may store any int there, which C++ may not read through the enumeration.
+template <typename Enum>
+int stored_int(const Enum &member)
+{
+    int value;
+    std::memcpy(&value, &member, sizeof value);
+    return value;
+}
+
+// The port number of a port token (already checked).
+unsigned int port_of(const char *token)
+{
+    gboolean error = FALSE;
+    return static_cast<unsigned int>(string_to_gint(token, &error));
+}
+
+bool write_parameter(const char *name, const char *value)
+{
+    return rix_util_set_parameter(name, value) == 0;
+}
+
+// The relay's present state from the I/O control service; FALSE after the
+// warning when it cannot be read.
+bool read_state(unsigned int port, gboolean *active)
+{
+    rix::ErrorPtr error;
+    rix::VariantPtr reply = rix::call_io_control("GetState", g_variant_new("(u)", port), "(b)", rix::out(error));
+    if (!reply) {
+        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "get_from_iocontrol: %d error: %s", static_cast<int>(port),
+                      error->message);
+        return false;
+    }
+    g_variant_get(reply.get(), "(b)", active);
+    return true;
+}
+
+// The steps of a settings change after the relay token was accepted; FALSE
+// with the step's fault raised.
+bool apply_settings(struct soap *soap, const char *token, const RelayParameters &names,
+                    const struct tt__RelayOutputSettings *settings)
+{
+    if (!write_parameter(names.active, stored_int(settings->IdleState) != 0 ? "closed" : "open")) {
+        soap_fault_generic(soap, kActionFailed, nullptr);
+        return false;
+    }
+    int seconds = 0;
+    int parsed = settings->DelayTime ? rix_parse_xsd_duration(settings->DelayTime, &seconds) : -1;
+    if (parsed == -1 || seconds < kMinimumDelay || seconds > kMaximumDelay) {
+        soap_fault_device_management(soap, kDelayTimeNotValid, nullptr);
+        return false;
+    }
+    char delay_text[16];
+    g_snprintf(delay_text, sizeof delay_text, "%d", seconds);
+    if (!write_parameter(names.delay_time, delay_text)) {
+        soap_fault_generic(soap, kActionFailed, nullptr);
+        return false;
+    }
+    bool bistable = stored_int(settings->Mode) != 0;
+    if (!write_parameter(names.mode, bistable ? "bistable" : "monostable")) {
+        soap_fault_generic(soap, kActionFailed, nullptr);
+        return false;
+    }
+    unsigned int port = port_of(token);
+    gboolean active = FALSE;
+    if (!read_state(port, &active) || !rix::relay_drive(port, active, bistable ? kNoDelay : seconds)) {
+        soap_fault_generic(soap, kActionFailed, nullptr);
+        return false;
+    }
+    return true;
+}
+
+using ArrayPtr = rix::Owned<GArray, g_array_unref>;
+
+// The port indexes of the relays that @token (NULL: all) names.
+ArrayPtr relay_ports(const char *token)
+{
+    ArrayPtr ports(g_array_new(FALSE, FALSE, sizeof(int)));
+    if (token) {
+        if (rix::ioport_is_output(token)) {
+            int port = static_cast<int>(port_of(token));
+            g_array_append_val(ports.get(), port);
+        }
+        return ports;
+    }
+    int count = rix_get_number_of_ioports();
+    for (int port = 0; port < count; port++) {
+        char candidate[rix::kPortTokenSize];
+        rix::format_port_token(candidate, port);
+        if (rix::ioport_is_output(candidate))
+            g_array_append_val(ports.get(), port);
+    }
+    return ports;
+}
+
+// Fills one options record; FALSE when context memory ran out.
+bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, int port)
+{
+    char token[rix::kPortTokenSize];
+    rix::format_port_token(token, port);
+    auto *modes = static_cast<tt__RelayMode *>(xsoap_malloc(soap, 2 * sizeof(tt__RelayMode)));
+    auto *delay_times = static_cast<char *>(xsoap_malloc(soap, 100));
+    options.token = xsoap_strdup(soap, token);
+    if (!modes || !delay_times || !options.token)
+        return false;
+    modes[0] = tt__RelayMode__Monostable;
+    modes[1] = tt__RelayMode__Bistable;
+    options.__sizeMode = 2;
+    options.Mode = modes;
+    g_snprintf(delay_times, 100, "%d %d", kMinimumDelay, kMaximumDelay);
+    options.DelayTimes = delay_times;
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+gboolean rix_set_relay_output(const char *token, int active)
+{
+    if (!rix::is_port_token(token) || !rix::ioport_is_output(token))
+        return FALSE;
+    RelayParameters names(token);
+    rix::CharPtr mode(rix_util_get_parameter(names.mode));
+    if (!mode)
+        return FALSE;
+    int delay = kNoDelay;
+    if (is_monostable(mode.get())) {
+        rix::CharPtr delay_time(rix_util_get_parameter(names.delay_time));
+        if (!delay_time)
+            return FALSE;
+        delay = stored_delay(delay_time.get());
+    }
+    return rix::relay_drive(port_of(token), active, delay) ? TRUE : FALSE;
+}
+
+gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
+                                       const struct tt__RelayOutputSettings *settings)
+{
+    RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
+    RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
+    if (!rix::is_port_token(token)) {
+        soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
+        return FALSE;
+    }
+    RelayParameters names(token);
+    rix::CharPtr active(rix_util_get_parameter(names.active));
+    if (!active || !*active) {
+        soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
+        return FALSE;
+    }
+    return apply_settings(soap, token, names, settings) ? TRUE : FALSE;
+}
+
+gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings)
+{
+    RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
+    RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
+    if (!rix::ioport_is_output(token))
+        return FALSE;
+    RelayParameters names(token);
+    rix::CharPtr active(rix_util_get_parameter(names.active));
+    if (!active)
+        return FALSE;
+    settings->IdleState = g_str_has_suffix(active.get(), "losed") ? tt__RelayIdleState__open
+                                                                   : tt__RelayIdleState__closed;
+    rix::CharPtr delay_time(rix_util_get_parameter(names.delay_time));
+    if (!delay_time)
+        return FALSE;
+    auto *duration = static_cast<char *>(xsoap_malloc(soap, 100));
+    if (!duration)
+        return FALSE;
+    g_snprintf(duration, 100, "PT%dS", stored_delay(delay_time.get()));
+    settings->DelayTime = duration;
+    rix::CharPtr mode(rix_util_get_parameter(names.mode));
+    if (!mode)
+        return FALSE;
+    settings->Mode = is_monostable(mode.get()) ? tt__RelayMode__Monostable : tt__RelayMode__Bistable;
+    return TRUE;
+}
+
+struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token, int *count)
+{
+    RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
+    RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);
+    *count = 0;
+    ArrayPtr ports = relay_ports(token);
+    if (ports->len == 0)
+        return nullptr;
+    auto *records = rix::new_context_records<tmd__RelayOutputOptions>(soap, ports->len);
+    if (!records)
+        return nullptr;
+    for (guint i = 0; i < ports->len; i++) {
+        if (!fill_options(soap, records[i], g_array_index(ports.get(), int, i)))
+            return nullptr;
+    }
+    *count = static_cast<int>(ports->len);
+    return records;
+}
+
+} // extern "C"
