@@ -52,13 +52,17 @@ public:
     std::map<std::string, double> seconds_per_iteration;
 };
 
-} // namespace
-
-int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+// Runs the benchmarks of each of @groups (filters) in turn, or all those the
+// command line names when there are none, then prints the ratios.
+int run_groups(int argc, char **argv, const std::vector<std::string> &groups, const std::vector<Ratio> &ratios,
+               const std::vector<Figure> &figures)
 {
     benchmark::Initialize(&argc, argv);
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    if (groups.empty())
+        benchmark::RunSpecifiedBenchmarks(&collector);
+    for (const std::string &group : groups)
+        benchmark::RunSpecifiedBenchmarks(&collector, group);
     benchmark::Shutdown();
 
     int status = 0;
@@ -91,14 +95,33 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vect
     return status;
 }
 
-int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+int interleaved_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                       const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
     std::vector<char *> args(argv, argv + argc);
     // Before the caller's own flags, which may override them.
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, aggregates});
-    return run(static_cast<int>(args.size()), args.data(), ratios, figures);
+    return run_groups(static_cast<int>(args.size()), args.data(), groups, ratios, figures);
+}
+
+} // namespace
+
+int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+{
+    return run_groups(argc, argv, {}, ratios, figures);
+}
+
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+{
+    return interleaved_groups(argc, argv, {}, ratios, figures);
+}
+
+int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                              const std::vector<Ratio> &ratios)
+{
+    return interleaved_groups(argc, argv, groups, ratios, {});
 }
 
 void repeated(benchmark::internal::Benchmark *benchmark)

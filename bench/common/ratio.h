@@ -39,6 +39,13 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vect
 int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios,
                     const std::vector<Figure> &figures = {});
 
+// As run_interleaved, the benchmarks run in groups (Google Benchmark filters)
+// one after the other, each interleaved within itself: for benchmarks whose
+// load lingers into the repetitions that follow them (eight threads that
+// keep a thread busy change how the scheduler then places it).
+int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                              const std::vector<Ratio> &ratios);
+
 // The registration of a benchmark for run_interleaved:
 // BENCHMARK(f)->Apply(rixbench::repeated), measured in real time.
 void repeated(benchmark::internal::Benchmark *benchmark);

@@ -52,13 +52,6 @@ void bare_handoff(RixMainLoopFunc function, gpointer data)
     g_cond_clear(&handoff.cond);
 }
 
-rixbench::FutexPingPong *ping_pong;
-
-void futex_ping_pong(RixMainLoopFunc function, gpointer data)
-{
-    ping_pong->call(function, data);
-}
-
 template <void (*RoundTrip)(RixMainLoopFunc, gpointer)>
 void round_trip(benchmark::State &state)
 {
@@ -68,7 +61,18 @@ void round_trip(benchmark::State &state)
     benchmark::DoNotOptimize(counter);
 }
 
-BENCHMARK(round_trip<futex_ping_pong>)->Name("futex_ping_pong")->Apply(rixbench::repeated_briefly);
+// A serving thread of its own for each repetition, so that the median is
+// not that of one placement of it by the scheduler.
+void futex_ping_pong(benchmark::State &state)
+{
+    rixbench::FutexPingPong ping_pong;
+    long counter = 0;
+    for (auto _ : state)
+        ping_pong.call(count, &counter);
+    benchmark::DoNotOptimize(counter);
+}
+
+BENCHMARK(futex_ping_pong)->Apply(rixbench::repeated_briefly);
 BENCHMARK(round_trip<bare_handoff>)->Name("bare_handoff")->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
 BENCHMARK(round_trip<rix_util_main_loop_execute>)
     ->Name("rix_util_main_loop_execute")
@@ -84,12 +88,12 @@ int main(int argc, char **argv)
     // Owns the default main context, as the daemon's main loop does: the
     // bare handoff then really crosses to that thread.
     rixtest::MainLoopThread main_loop;
-    rixbench::FutexPingPong floor;
-    ping_pong = &floor;
     constexpr double kLimit = 0.8;
     constexpr double kFloorLimit = 1.3;
-    return rixbench::run_interleaved(
-        argc, argv,
+    // One caller and eight apart: eight callers keep the main-loop thread
+    // busy, and that would linger into the one-caller repetitions after them.
+    return rixbench::run_interleaved_in_groups(
+        argc, argv, {"/threads:1$|^futex_ping_pong", "/threads:8$"},
         {{"main-loop round trip / bare handoff, 1 caller", median_brief("bare_handoff", 1),
           median_brief("rix_util_main_loop_execute", 1), kLimit},
          {"main-loop round trip / bare handoff, 8 callers", median_brief("bare_handoff", 8),
