@@ -4,12 +4,15 @@
  * SOAP 1.2 fault records are declared here as the daemon declares them, so
  * that the fault builders see the same members; the ONVIF records keep the
  * member names and enumeration orders that wsdl2h gives them from the ONVIF
- * schemas.
+ * schemas. The ONVIF schemas are elementFormDefault="qualified": their
+ * member elements are written and read in the schema's namespace.
  */
 
 //gsoap ter schema namespace: http://www.onvif.org/ver10/error
 //gsoap tt schema namespace: http://www.onvif.org/ver10/schema
+//gsoap tt schema elementForm: qualified
 //gsoap tmd schema namespace: http://www.onvif.org/ver10/deviceIO/wsdl
+//gsoap tmd schema elementForm: qualified
 //gsoap rixcap schema namespace: http://www.zorv.com/rix/capabilities
 //gsoap rixcap schema form: qualified
 

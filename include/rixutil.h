@@ -18,7 +18,11 @@
  * The D-Bus calls of this library use GLib's shared system bus connection.
  * GLib keeps that connection only while somebody holds a reference to it, so
  * the daemon should hold one (g_bus_get_sync (G_BUS_TYPE_SYSTEM, ...)) for its
- * whole life; otherwise every call connects to the bus anew.
+ * whole life; otherwise every call connects to the bus anew. A call whose
+ * message would exceed the bus's default maximum message size (32 MiB) is not
+ * sent, since the bus daemon would drop the shared connection: it fails as the
+ * function's other failures do, with G_DBUS_ERROR_LIMITS_EXCEEDED where a
+ * GError is handed back.
  */
 #ifndef RIXUTIL_H
 #define RIXUTIL_H
@@ -413,7 +417,12 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
  * "</SOAP-ENV:Text>" and sent as literal XML. The text is @text when it is not
  * NULL, else the row's default detail; an empty text means no detail at all.
  * It is escaped (&, <, >, " and ' become entities), so client input in it can
- * neither break the answer nor add markup to it.
+ * neither break the answer nor add markup to it. In every text that a builder
+ * puts into a fault (details, the element names and ids of engine errors, the
+ * caller's texts of soap_fault_full), each invalid UTF-8 sequence and each
+ * character that XML 1.0 forbids (control characters other than tab, line
+ * feed and carriage return; U+FFFE, U+FFFF) becomes U+FFFD, so that the answer
+ * stays well-formed XML; valid text is unchanged.
  *
  * Rows and indexes are not checked: pass one that the catalogue holds. The
  * classes Sender and Receiver are built through gSOAP's

@@ -1,5 +1,9 @@
 #include "dbus_call.h"
 
+#include <cstring>
+
+#include "glib_holders.h"
+
 namespace rix {
 
 namespace {
@@ -9,7 +13,62 @@ const char *shown(const char *text)
     return text ? text : "(null)";
 }
 
+// D-Bus marshalling takes a few times the bytes of a value's GVariant form at
+// most (eight for an array of one-byte structures): a call this much smaller
+// than the limit fits without being measured.
+constexpr gsize kSurelyFits = kMaxMessageSize / 16;
+
+// TRUE if the method call fits in one message; otherwise FALSE with @error
+// set. @arguments is not floating.
+bool fits_in_one_message(const char *bus_name, const char *object_path, const char *interface_name,
+                         const char *method, GVariant *arguments, GError **error)
+{
+    gsize estimate = (arguments ? g_variant_get_size(arguments) : 0) + std::strlen(shown(bus_name)) +
+                     std::strlen(shown(object_path)) + std::strlen(shown(interface_name)) +
+                     std::strlen(shown(method));
+    if (estimate <= kSurelyFits)
+        return true;
+
+    // Near the limit the message is measured as it would be sent.
+    Owned<GDBusMessage, g_object_unref> message(
+        g_dbus_message_new_method_call(bus_name, object_path, interface_name, method));
+    if (arguments)
+        g_dbus_message_set_body(message.get(), arguments);
+    gsize size = 0;
+    CharPtr blob(reinterpret_cast<gchar *>(
+        g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, error)));
+    if (!blob)
+        return false;
+    if (size <= kMaxMessageSize)
+        return true;
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED,
+                "A call of %s exceeds the bus's limit of %" G_GSIZE_FORMAT " bytes per message", shown(method),
+                kMaxMessageSize);
+    return false;
+}
+
 } // namespace
+
+GVariant *call_sync(GDBusConnection *bus, const char *bus_name, const char *object_path,
+                    const char *interface_name, const char *method, GVariant *arguments, int timeout_ms,
+                    GError **error)
+{
+    VariantPtr sunk(arguments ? g_variant_ref_sink(arguments) : nullptr);
+    if (!fits_in_one_message(bus_name, object_path, interface_name, method, sunk.get(), error))
+        return nullptr;
+    return g_dbus_connection_call_sync(bus, bus_name, object_path, interface_name, method, sunk.get(), nullptr,
+                                       G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, error);
+}
+
+GVariant *proxy_call_sync(GDBusProxy *proxy, const char *method, GVariant *arguments, int timeout_ms,
+                          GError **error)
+{
+    VariantPtr sunk(arguments ? g_variant_ref_sink(arguments) : nullptr);
+    if (!fits_in_one_message(g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
+                             g_dbus_proxy_get_interface_name(proxy), method, sunk.get(), error))
+        return nullptr;
+    return g_dbus_proxy_call_sync(proxy, method, sunk.get(), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, error);
+}
 
 bool is_dbus_string(const char *text)
 {

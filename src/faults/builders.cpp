@@ -268,7 +268,9 @@ void soap_fault_full(struct soap *soap, const char *code, const char *subcode, c
                      const char *reason, const char *detail)
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
-    const OnvifFaultEntry row = {class_of_code_text(code), subcode, sub_subcode, reason, nullptr};
+    const OnvifFaultEntry row = {class_of_code_text(code), rix::xml_qname_of(soap, subcode),
+                                 rix::xml_qname_of(soap, sub_subcode), rix::xml_characters_of(soap, reason),
+                                 nullptr};
     build_nested(soap, row, {rix::wrap_fault_detail(soap, detail), nullptr, false});
 }
 

@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include "dbus_call.h"
 #include "glib_holders.h"
 #include "io_control.h"
 #include "log.h"
@@ -45,8 +46,7 @@ bool relay_drive(unsigned int port, int active, int delay)
         return false;
     const char *method = active ? "StartActionSequence" : "SetState";
     GVariant *arguments = active ? action_sequence(port, delay) : g_variant_new("(ub)", port, FALSE);
-    VariantPtr reply(g_dbus_proxy_call_sync(proxy.get(), method, arguments, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                            out(error)));
+    VariantPtr reply(proxy_call_sync(proxy.get(), method, arguments, -1, out(error)));
     if (reply || std::strstr(error->message, kBusy))
         return true;
     RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "StartActionSequence error: %s", error->message);

@@ -24,9 +24,8 @@ GVariant *get_property(const char *bus_name, const char *object_path, const char
         rix::set_invalid_string_argument(error, "Get");
         return nullptr;
     }
-    rix::VariantPtr reply(g_dbus_connection_call_sync(bus.get(), bus_name, object_path, kPropertiesInterface, "Get",
-                                                      g_variant_new("(ss)", interface_name, property_name),
-                                                      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error));
+    rix::VariantPtr reply(rix::call_sync(bus.get(), bus_name, object_path, kPropertiesInterface, "Get",
+                                         g_variant_new("(ss)", interface_name, property_name), -1, error));
     if (!reply)
         return nullptr;
     if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(v)"))) {
@@ -52,9 +51,8 @@ bool set_property(const char *bus_name, const char *object_path, GVariant *param
                     parameters ? g_variant_get_type_string(parameters) : "(null)");
         return false;
     }
-    rix::VariantPtr reply(g_dbus_connection_call_sync(bus.get(), bus_name, object_path, kPropertiesInterface, "Set",
-                                                      parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                                      error));
+    rix::VariantPtr reply(
+        rix::call_sync(bus.get(), bus_name, object_path, kPropertiesInterface, "Set", parameters, -1, error));
     return reply != nullptr;
 }
 

@@ -24,9 +24,7 @@ constexpr int kTimeoutMs = 10000;
 // One call to the parameter service; the reply, or NULL with @error set.
 rix::VariantPtr call_service(GDBusConnection *bus, const char *method, GVariant *arguments, GError **error)
 {
-    return rix::VariantPtr(g_dbus_connection_call_sync(bus, kService, kPath, kInterface, method, arguments,
-                                                       nullptr, G_DBUS_CALL_FLAGS_NONE, kTimeoutMs, nullptr,
-                                                       error));
+    return rix::VariantPtr(rix::call_sync(bus, kService, kPath, kInterface, method, arguments, kTimeoutMs, error));
 }
 
 // The value of @parameter; NULL when it cannot be read, with *@not_available

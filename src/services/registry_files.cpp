@@ -14,6 +14,13 @@ namespace {
 constexpr char kDirectory[] = "/var/run/rix/services/";
 constexpr size_t kMaxPathLength = 255;
 
+// A name that stays inside the directory: no separator, and not one of the
+// names of the directory itself and its parent.
+bool is_plain_file_name(const char *name)
+{
+    return !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
 } // namespace
 
 std::string registry_directory()
@@ -28,12 +35,12 @@ std::string registry_file_path(const char *name)
 
 bool registry_name_fits(const char *name)
 {
-    return sizeof kDirectory - 1 + std::strlen(name) <= kMaxPathLength;
+    return is_plain_file_name(name) && sizeof kDirectory - 1 + std::strlen(name) <= kMaxPathLength;
 }
 
 std::string name_too_long_reason(const char *name)
 {
-    return registry_file_path(name) + ": " + g_strerror(ENAMETOOLONG);
+    return registry_file_path(name) + ": " + g_strerror(is_plain_file_name(name) ? ENAMETOOLONG : EINVAL);
 }
 
 } // namespace rix::services

@@ -58,8 +58,8 @@ bool look_up_mount_dir(const char *storage_id, char **mount_dir, GError **error)
         set_invalid_string_argument(error, "GetStorageInfo");
         return false;
     }
-    VariantPtr reply(g_dbus_proxy_call_sync(proxy.get(), "GetStorageInfo", g_variant_new("(s)", storage_id),
-                                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, out(reason)));
+    VariantPtr reply(proxy_call_sync(proxy.get(), "GetStorageInfo", g_variant_new("(s)", storage_id), -1,
+                                     out(reason)));
     if (!reply)
         return fail_with(error, reason);
     VariantPtr dir(reply_member(reply.get(), kMountDirMember, G_VARIANT_TYPE_STRING));

@@ -1,30 +1,16 @@
 #!/usr/bin/env python3
 """Compares the dynamic symbols that librixutil defines with the functions
 and data objects that rixutil.h declares with RIXUTIL_API."""
-import re
+import os
 import subprocess
 import sys
 
-nm, header, library = sys.argv[1:4]
+nm, header, library, export_map = sys.argv[1:5]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(export_map))
+from export_map import declared_names  # noqa: E402
 
-text = open(header, encoding='utf-8').read()
-text = re.sub(r'/\*.*?\*/', ' ', text, flags=re.S)
-text = re.sub(r'//[^\n]*', ' ', text)
-declared = set()
-for decl in re.findall(r'RIXUTIL_API\b([^;{]*)', text):
-    if '#define' in decl:
-        continue
-    decl = ' '.join(decl.split())
-    # A function: the name before the first "(" that is not a function
-    # pointer's "(*"; data: the last identifier, arrays stripped.
-    m = re.match(r'.*?\b([A-Za-z_]\w*)\s*\((?!\s*\*)', decl)
-    if m:
-        declared.add(m.group(1))
-        continue
-    decl = re.sub(r'\[.*?\]', '', decl)
-    m = re.search(r'([A-Za-z_]\w*)\s*$', decl)
-    if m:
-        declared.add(m.group(1))
+declared = declared_names(header)
 
 out = subprocess.run([nm, '-D', '--defined-only', library], check=True,
                      capture_output=True, text=True).stdout

@@ -345,3 +345,71 @@ TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
 }
 
 } // namespace
+
+namespace {
+
+// Texts as a client may send them, and what the fault carries instead.
+const struct {
+    const char *name;
+    std::string text;
+    std::string sent;
+} kHostileTexts[] = {
+    {"Latin-1 byte", "tt:caf\xe9", "tt:caf\uFFFD"},
+    {"control characters", "a\x01" "b\x1f" "c\td\ne\x7f", "a\uFFFDb\uFFFDc\td\ne\x7f"},
+    {"character cut short", "x\xe2\x82", "x\uFFFD"},
+    {"cut short before more", "\xf0\x9f\x98" "ok", "\uFFFDok"},
+    {"overlong form", "\xc0\xaf", "\uFFFD\uFFFD"},
+    {"surrogate", "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},
+    {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", "\uFFFD\uFFFD"},
+    {"continuation bytes alone", "\x80\xbf", "\uFFFD\uFFFD"},
+    {"valid text is unchanged", "\u00e9\u20ac\U0001D11E\uFFFD <&>", "\u00e9\u20ac\U0001D11E\uFFFD <&>"},
+};
+
+// A context that sends its texts as UTF-8, as a daemon serving clients does:
+// gSOAP's default takes the bytes of a text for Latin-1.
+struct Utf8Context : Soap12Context {
+    Utf8Context() { soap_set_mode(get(), SOAP_C_UTFSTRING); }
+};
+
+TEST(FaultTexts, HostileBytesBecomeReplacementCharacters)
+{
+    for (const auto &c : kHostileTexts) {
+        SCOPED_TRACE(c.name);
+        const std::string &sent = c.sent;
+
+        Utf8Context detail_only;
+        soap_fault_device_management(detail_only, 32, c.text.c_str());
+        expect_fault(send_fault(detail_only), expected_for(row_of("soap_fault_device_management", 32), sent));
+
+        Utf8Context full;
+        std::string subcode = "ter:" + c.text, sub_subcode = "ter:Sub" + c.text;
+        soap_fault_full(full, "env:Sender", subcode.c_str(), sub_subcode.c_str(), c.text.c_str(), c.text.c_str());
+        EXPECT_EQ(read_back(full).reason, sent);
+        expect_fault(send_fault(full), {"Sender", {"ter:" + sent, "ter:Sub" + sent}, sent, sent});
+
+        // Built by hand, and sent by a context that takes texts for Latin-1.
+        Soap12Context by_hand;
+        soap_fault_full(by_hand, "env:MustUnderstand", subcode.c_str(), sub_subcode.c_str(), c.text.c_str(),
+                        c.text.c_str());
+        EXPECT_EQ(read_back(by_hand).sub_subcode, "ter:Sub" + sent);
+        EXPECT_EQ(send_fault(by_hand).problems, std::vector<std::string>{});
+    }
+}
+
+// gSOAP reads a subcode that begins with a quote as "URI":name and declares
+// a namespace for the URI, an empty one too, which XML forbids.
+TEST(FaultTexts, QuoteInASubcodeDeclaresNoNamespace)
+{
+    for (const char *subcode : {"\"\"Busy", "\"urn:x\":Busy"}) {
+        SCOPED_TRACE(subcode);
+        Utf8Context soap;
+        soap_fault_full(soap, "env:Sender", subcode, subcode, "Busy", nullptr);
+        std::string sent = std::string(subcode);
+        for (size_t at = sent.find('"'); at != std::string::npos; at = sent.find('"'))
+            sent.replace(at, 1, "\uFFFD");
+        expect_fault(send_fault(soap), {"Sender", {sent, sent}, "Busy", std::nullopt});
+    }
+}
+
+} // namespace

@@ -127,6 +127,24 @@ TEST(EngineErrors, MarkupInTheRequestStaysText)
     }
 }
 
+// A client's element name or id with a byte that is not UTF-8, or with a
+// control character, is named with U+FFFD in its place.
+TEST(EngineErrors, BytesOfTheRequestThatXmlCannotCarryAreReplaced)
+{
+    const EngineCase cases[] = {
+        {SOAP_TAG_MISMATCH, 4, "Validation constraint violation: tag name or namespace mismatch in element tt:caf\uFFFD"},
+        {SOAP_MUSTUNDERSTAND, 1, "The data in element 'tt:caf\uFFFD' must be understood but cannotbe handled"},
+        {SOAP_HREF, 15, "Validation constraint violation: incompatible object type ref/id pairref\uFFFD\uFFFD in element tt:caf\uFFFD"},
+    };
+    for (const EngineCase &c : cases) {
+        SCOPED_TRACE(c.error);
+        SoapContext soap;
+        set_engine_error(soap, c.error, "tt:caf\xe9", "ref\x01\x02");
+        soap_fault_gsoap_to_onvif(soap);
+        expect_fault(send_fault(soap), expected_for_row(c.row, std::string(c.detail)));
+    }
+}
+
 TEST(EngineErrors, LongMessageIsCutAtACharacterBoundary)
 {
     const std::string prefix = "Validation constraint violation: nil not allowed in element ";

@@ -145,4 +145,29 @@ TEST_F(DBusProperties, RefusedWritesGiveFalseAndAWarning)
     EXPECT_EQ(g_variant_get_int32(sim.property(kPath, kInterface, "Count").get()), 3);
 }
 
+// A property name or value too large for one message is refused before it
+// is sent, so that the bus daemon keeps the shared connection.
+TEST_F(DBusProperties, OversizeCallsAreRefusedWithALimitsError)
+{
+    const std::string huge(64 * 1024 * 1024, 'p');
+    rix::ErrorPtr error;
+    EXPECT_EQ(rix_util_get_dbus_parameter0(kBus, kPath, kInterface, huge.c_str(), rix::out(error)), nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED));
+    EXPECT_STREQ(error->message, "A call of Get exceeds the bus's limit of 33554432 bytes per message");
+
+    GVariant *parameters = g_variant_ref(g_variant_new("(ssv)", kInterface, "Count", g_variant_new_string(huge.c_str())));
+    EXPECT_FALSE(rix_util_set_dbus_parameter(kBus, kPath, parameters));
+    EXPECT_FALSE(g_variant_is_floating(parameters));
+    g_variant_unref(parameters);
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::warning(
+                                      "rixutil dbus set: com.zorv.Test /com/zorv/Test error: A call of Set exceeds "
+                                      "the bus's limit of 33554432 bytes per message")});
+    EXPECT_EQ(sim.calls().size(), 0u);
+
+    rix::VariantPtr value(rix_util_get_dbus_parameter0(kBus, kPath, kInterface, "Count", rix::out(error)));
+    ASSERT_TRUE(value) << error->message;
+    EXPECT_EQ(g_variant_get_int32(value.get()), 3);
+}
+
 } // namespace

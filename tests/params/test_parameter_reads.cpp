@@ -131,6 +131,72 @@ TEST_F(ParameterReads, NameThatDBusCannotCarryIsRefusedWithoutACall)
     EXPECT_EQ(sim.calls().size(), 0u);
 }
 
+// The size of the GetParameter message for @name, as GDBus sends it.
+gsize get_parameter_message_size(const std::string &name)
+{
+    rix::Owned<GDBusMessage, g_object_unref> message(g_dbus_message_new_method_call(
+        rixsim::kParameterBusName, rixsim::kParameterPath, kParameterInterface, "GetParameter"));
+    g_dbus_message_set_body(message.get(), g_variant_new("(s)", name.c_str()));
+    gsize size = 0;
+    g_free(g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr));
+    return size;
+}
+
+constexpr gsize kBusLimit = 32 * 1024 * 1024;
+
+// The longest name whose GetParameter message fits the bus's limit exactly.
+std::string longest_name()
+{
+    std::string name = "root." + std::string(kBusLimit - 1024, 'a');
+    name.resize(name.size() + kBusLimit - get_parameter_message_size(name), 'a');
+    return name;
+}
+
+// A message of exactly the bus's limit is sent, and the bus daemon takes it.
+TEST_F(ParameterReads, MessageAtTheBusLimitIsSent)
+{
+    std::string largest = longest_name();
+    ASSERT_EQ(get_parameter_message_size(largest), kBusLimit);
+    gboolean not_available = FALSE;
+    EXPECT_EQ(rix_util_get_parameter_or_na(largest.c_str(), &not_available), nullptr);
+    EXPECT_TRUE(not_available);
+    EXPECT_EQ(sim.calls(kParameterInterface, "GetParameter").size(), 1u);
+}
+
+// A message above the bus's limit would make the bus daemon drop the shared
+// connection: it is refused before sending, and the connection stays usable.
+TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
+{
+    rix::ErrorPtr error;
+    rix::ConnectionPtr bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
+    ASSERT_TRUE(bus);
+
+    gboolean not_available = FALSE;
+    for (const std::string &name : {longest_name() + "a", "root." + std::string(64 * 1024 * 1024, 'a')}) {
+        EXPECT_EQ(rix_util_get_parameter_or_na(name.c_str(), &not_available), nullptr);
+        EXPECT_FALSE(not_available);
+        EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(
+                                          "A call of GetParameter exceeds the bus's limit of 33554432 bytes per "
+                                          "message")});
+    }
+    std::vector<std::string> many(40, "root." + std::string(1024 * 1024, 'b'));
+    std::vector<gchar *> names;
+    for (std::string &name : many)
+        names.push_back(name.data());
+    names.push_back(nullptr);
+    EXPECT_EQ(rix_util_get_parameters(names.data()), nullptr);
+    EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::error_level(
+                                      "Call to PolicyKitKorvel failed with error: A call of GetParameters exceeds "
+                                      "the bus's limit of 33554432 bytes per message")});
+    EXPECT_EQ(sim.calls().size(), 0u);
+
+    sim.set_parameter("root.A", "yes");
+    EXPECT_EQ(take_text(rix_util_get_parameter("root.A")), "yes");
+    rix::ConnectionPtr after(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
+    EXPECT_EQ(after.get(), bus.get());
+    EXPECT_FALSE(g_dbus_connection_is_closed(bus.get()));
+}
+
 TEST_F(ParameterReads, BatchReadHandsOnTheFirstReplyMember)
 {
     sim.set_parameter("root.A", "yes");

@@ -357,6 +357,40 @@ TEST_F(ServiceRegistry, OverlongNameIsRefusedByEveryOperation)
     EXPECT_EQ(read_file(path(cut)), bystander);
 }
 
+// A registry name is a file name in the directory: one that would reach
+// another directory neither writes nor removes anything.
+TEST_F(ServiceRegistry, NameThatIsNoPlainFileNameIsRefused)
+{
+    const std::string victim = "/var/run/rix/victim.conf";
+    const std::string victim_text = "[SERVICE]\nNAMESPACE=urn:victim\n";
+    root_.write_file(victim, victim_text);
+    write("sub/inner.conf", victim_text);
+
+    for (std::string name : {"../victim.conf", "../../rix/victim.conf", "sub/inner.conf", "../escaped.conf",
+                             "/abs.conf", ".", "..", "sub/"}) {
+        SCOPED_TRACE(name);
+        RixServiceInfo info = service("urn:escape", produce_first);
+        rix_services_register_service(&info, name.c_str());
+        EXPECT_EQ(LogCapture::take(), Messages{warning("rix_services_register_service: file_err -- " + path(name) +
+                                                       ": Invalid argument")});
+        rix_services_unregister_service(name.c_str());
+        EXPECT_EQ(LogCapture::take(),
+                  Messages{warning("rix_services_unregister_service: failed to remove -- " + path(name))});
+    }
+    EXPECT_EQ(read_file(root_ / victim), victim_text);
+    EXPECT_EQ(read_file(path("sub/inner.conf")), victim_text);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "/var/run/rix/escaped.conf"));
+
+    // No producer was stored for the refused names.
+    write("escape.conf", "[SERVICE]\nNAMESPACE=urn:escape\nQUORB_XADDR=q\nONVIF_XADDR=o\nVER_MAJOR=1\nVER_MINOR=0\n");
+    EXPECT_FALSE(list_services(TRUE).at("urn:escape").has_capabilities);
+
+    // A name with dots that is a plain file name is one.
+    RixServiceInfo info = service("urn:dots");
+    rix_services_register_service(&info, "...conf");
+    EXPECT_TRUE(std::filesystem::exists(path("...conf")));
+}
+
 // Request threads list services while a module comes and goes.
 TEST_F(ServiceRegistry, ListingRunsWhileServicesComeAndGo)
 {

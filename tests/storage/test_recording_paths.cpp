@@ -94,6 +94,15 @@ TEST_F(RecordingPaths, MountDirectoryComesFromTheStorageService)
     EXPECT_FALSE(rix_util_get_storage_mount_dir("DISK\xff", &dir, rix::out(error)));
     EXPECT_TRUE(g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS));
     EXPECT_EQ(lookups(), 1u);
+
+    // One too large for a message of the bus is refused before sending, and
+    // the bus stays usable.
+    const std::string huge(40 * 1024 * 1024, 'D');
+    EXPECT_FALSE(rix_util_get_storage_mount_dir(huge.c_str(), &dir, rix::out(error)));
+    EXPECT_TRUE(g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_LIMITS_EXCEEDED));
+    EXPECT_EQ(lookups(), 1u);
+    ASSERT_TRUE(rix_util_get_storage_mount_dir(id.c_str(), &dir, nullptr));
+    EXPECT_EQ(take_text(dir), "/mnt/" + id);
 }
 
 struct FailedLookup {

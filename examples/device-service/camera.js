@@ -1,0 +1,141 @@
+// The simulated camera with rix-device-service on it, as the interop tests
+// and the demo's client session run it: a private dbus-daemon, the
+// simulator serving a scenario on it, and the daemon on a free loopback
+// port under a RIXUTIL_ROOT of its own, for one user whose password is made
+// up for the run. stop() ends everything it started and reports how the
+// daemon ended.
+'use strict';
+
+const { spawn } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const readline = require('node:readline');
+
+const source = path.resolve(__dirname, '..', '..');
+
+function required(name) {
+  const value = process.env[name];
+  if (!value)
+    throw new Error(`${name} is not set: run this through meson test, tools/check or tools/demo`);
+  return value;
+}
+
+// Resolves with the first line of @stream that @match accepts.
+function waitForLine(child, stream, match, what, timeoutMs = 10000) {
+  return new Promise((resolve, reject) => {
+    const lines = readline.createInterface({ input: stream });
+    const timer = setTimeout(() => {
+      lines.close();
+      reject(new Error(`${what} did not start`));
+    }, timeoutMs);
+    const onExit = (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${what} ended (status ${code}) before it was ready`));
+    };
+    child.once('exit', onExit);
+    lines.on('line', (line) => {
+      const found = match(line);
+      if (found) {
+        clearTimeout(timer);
+        child.off('exit', onExit);
+        lines.removeAllListeners('line');
+        lines.on('line', () => {});
+        resolve(found);
+      }
+    });
+  });
+}
+
+function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null)
+    return Promise.resolve({ code: child.exitCode, signal: child.signalCode });
+  return new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+}
+
+async function startCamera(options = {}) {
+  const run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-interop-'));
+  const children = [];
+  const camera = { run, children };
+  try {
+    fs.mkdirSync(path.join(run, 'services'));
+    fs.mkdirSync(path.join(run, 'root'));
+    const template = fs.readFileSync(required('RIX_BUS_CONF'), 'utf8');
+    fs.writeFileSync(path.join(run, 'bus.conf'), template.replaceAll('@RUNDIR@', run));
+    const bus = spawn('dbus-daemon', [`--config-file=${path.join(run, 'bus.conf')}`, '--nofork', '--nopidfile',
+      '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    children.push(bus);
+    const address = await waitForLine(bus, bus.stdout, (line) => line.trim() || null, 'dbus-daemon');
+    const env = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: address };
+
+    camera.scenario = path.join(run, 'camera.conf');
+    fs.copyFileSync(options.scenario || required('RIX_CAMERA_SCENARIO'), camera.scenario);
+    const sim = spawn(required('RIX_CAMERA_SIM'), ['--service-dir', path.join(run, 'services'), camera.scenario],
+      { env, stdio: ['ignore', 'pipe', 'inherit'] });
+    children.push(sim);
+    camera.sim = sim;
+    camera.simLines = readline.createInterface({ input: sim.stdout });
+    await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('rix-camera-sim did not start')), 10000);
+      camera.simLines.once('line', (line) => {
+        clearTimeout(timer);
+        line === 'ready' ? resolve() : reject(new Error(`rix-camera-sim: ${line}`));
+      });
+    });
+
+    camera.username = 'operator';
+    camera.password = crypto.randomBytes(12).toString('base64url');
+    const config = path.join(run, 'users.conf');
+    fs.writeFileSync(config, `[users]\n${camera.username}=${camera.password}\n`, { mode: 0o600 });
+    const daemon = spawn(required('RIX_DEVICE_SERVICE'),
+      ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root')],
+      { env, stdio: ['ignore', 'pipe', 'inherit'] });
+    children.push(daemon);
+    camera.daemon = daemon;
+    camera.url = await waitForLine(daemon, daemon.stdout,
+      (line) => (line.startsWith('ready ') ? line.slice(6) : null), 'rix-device-service');
+    const url = new URL(camera.url);
+    camera.hostname = url.hostname;
+    camera.port = Number(url.port);
+    camera.path = url.pathname;
+    camera.env = env;
+  } catch (error) {
+    await stopChildren(children);
+    fs.rmSync(run, { recursive: true, force: true });
+    throw error;
+  }
+
+  // Replaces the simulator's scenario with @text (SIGHUP reads it again).
+  camera.setScenario = async (text) => {
+    fs.writeFileSync(camera.scenario, text);
+    const reloaded = new Promise((resolve) => camera.simLines.once('line', resolve));
+    camera.sim.kill('SIGHUP');
+    const line = await reloaded;
+    if (!line.startsWith('reloaded'))
+      throw new Error(`rix-camera-sim: ${line}`);
+  };
+  camera.originalScenario = fs.readFileSync(camera.scenario, 'utf8');
+
+  // Stops the daemon first (SIGTERM: it ends its main loop, joins its request
+  // threads and removes its registry files), then the simulator and the bus.
+  camera.stop = async () => {
+    camera.daemon.kill('SIGTERM');
+    const status = await ended(camera.daemon);
+    camera.registryLeft = fs.readdirSync(path.join(run, 'root', 'var', 'run', 'rix', 'services'));
+    await stopChildren(children);
+    fs.rmSync(run, { recursive: true, force: true });
+    return status;
+  };
+  return camera;
+}
+
+async function stopChildren(children) {
+  for (const child of children.slice().reverse()) {
+    if (child.exitCode === null && child.signalCode === null)
+      child.kill('SIGTERM');
+    await ended(child);
+  }
+}
+
+module.exports = { startCamera, source };

@@ -1,0 +1,66 @@
+// A short session of the npm ONVIF client "onvif" with rix-device-service
+// on the simulated camera, as tools/demo shows it: what the client asks and
+// what it understood of each answer.
+'use strict';
+
+const { Cam } = require('onvif');
+
+const { startCamera } = require('./camera');
+
+function call(cam, method, ...args) {
+  return new Promise((resolve, reject) => {
+    cam[method](...args, (error, result) => (error ? reject(error) : resolve(result)));
+  });
+}
+
+function show(title, value) {
+  console.log(`${title}:`);
+  console.log(`  ${JSON.stringify(value, null, 2).replaceAll('\n', '\n  ')}`);
+}
+
+async function session(camera) {
+  console.log(`rix-device-service serves ${camera.url}; user ${camera.username}, password made up for this run`);
+  const cam = new Cam({
+    hostname: camera.hostname, port: camera.port, path: camera.path, autoconnect: false,
+    username: camera.username, password: camera.password,
+  });
+  await call(cam, 'connect');
+  console.log(`connect: the client found the services ${Object.keys(cam.uri).join(', ')}`);
+  show('getDeviceInformation', await call(cam, 'getDeviceInformation'));
+  const services = await call(cam, 'getServices', true);
+  console.log('getServices (with capabilities):');
+  for (const s of services) {
+    console.log(`  ${s.namespace} ${s.version.major}.${s.version.minor} at ${s.XAddr}`);
+    if (s.capabilities)
+      console.log(`    capabilities ${JSON.stringify(s.capabilities.capabilities)}`);
+  }
+
+  const intruder = new Cam({
+    hostname: camera.hostname, port: camera.port, path: camera.path, autoconnect: false,
+    username: camera.username, password: 'guessed',
+  });
+  try {
+    await call(intruder, 'getDeviceInformation');
+  } catch (error) {
+    console.log(`getDeviceInformation with a wrong password: the client reports\n  ${error.message}`);
+  }
+  try {
+    await call(cam, 'getScopes');
+  } catch (error) {
+    console.log(`getScopes, which the reference daemon does not offer: the client reports\n  ${error.message}`);
+  }
+}
+
+(async () => {
+  const camera = await startCamera();
+  let failed = false;
+  try {
+    await session(camera);
+  } catch (error) {
+    console.error(`client session failed: ${error.message}`);
+    failed = true;
+  }
+  const status = await camera.stop();
+  console.log(`rix-device-service stopped (exit status ${status.code})`);
+  process.exit(failed || status.code !== 0 ? 1 : 0);
+})();

@@ -1,0 +1,162 @@
+/* rix-device-service: a reference ONVIF device service on librixutil.
+ *
+ *   rix-device-service --config FILE [--port PORT] [--threads N] [--root DIR]
+ *
+ * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
+ * any free port), SOAP 1.2, for the users of the configuration file (see
+ * users.h). It holds the system bus for its whole life, runs a GLib main
+ * loop on its main thread for the library's privileged operations, and
+ * quits when SIGINT or SIGTERM arrives or when the library's quit timer runs
+ * out (no request for 180 seconds). --root sets RIXUTIL_ROOT, the directory
+ * under which the library keeps its files, among them the service registry:
+ * each instance on one machine needs a directory of its own. Prints
+ * "ready URL" once it serves. */
+#include <cstdio>
+#include <string>
+
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include "rixdeviceH.h"
+#include "rixutil.h"
+#include "security.h"
+#include "server.h"
+#include "service_registration.h"
+#include "users.h"
+
+extern "C" size_t rix_device_ssl_soap_size(void);
+
+namespace {
+
+gboolean quit(gpointer loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop *>(loop));
+    return G_SOURCE_CONTINUE;
+}
+
+struct StopRequest {
+    rixdevice::Server *server;
+    GMainLoop *loop;
+};
+
+gboolean quit_once(gpointer loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop *>(loop));
+    return G_SOURCE_REMOVE;
+}
+
+gpointer stop_server(gpointer data)
+{
+    auto *stop = static_cast<StopRequest *>(data);
+    stop->server->stop();
+    g_idle_add(quit_once, stop->loop);
+    return nullptr;
+}
+
+struct Options {
+    gchar *config = nullptr;
+    gchar *root = nullptr;
+    gint port = 0;
+    gint threads = 8;
+
+    ~Options()
+    {
+        g_free(config);
+        g_free(root);
+    }
+};
+
+bool parse_options(int argc, char **argv, Options &options)
+{
+    GOptionEntry entries[] = {
+        {"config", 'c', 0, G_OPTION_ARG_FILENAME, &options.config, "Configuration file (users)", "FILE"},
+        {"port", 'p', 0, G_OPTION_ARG_INT, &options.port, "Loopback port to serve on (0: any free port)", "PORT"},
+        {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads (default 8)", "N"},
+        {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    GOptionContext *context = g_option_context_new("- reference ONVIF device service on librixutil");
+    g_option_context_add_main_entries(context, entries, nullptr);
+    GError *error = nullptr;
+    bool ok = g_option_context_parse(context, &argc, &argv, &error);
+    g_option_context_free(context);
+    if (!ok) {
+        std::fprintf(stderr, "rix-device-service: %s\n", error->message);
+        g_error_free(error);
+        return false;
+    }
+    if (!options.config || argc != 1 || options.port < 0 || options.port > 65535 || options.threads < 1) {
+        std::fprintf(stderr, "rix-device-service: give --config FILE, a port from 0 to 65535 and 1 thread or more\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (rix_device_ssl_soap_size() != sizeof(struct soap)) {
+        std::fprintf(stderr, "rix-device-service: the WS-Security plugin was built for another gSOAP runtime\n");
+        return 1;
+    }
+    Options options;
+    if (!parse_options(argc, argv, options))
+        return 2;
+    if (options.root)
+        g_setenv("RIXUTIL_ROOT", options.root, TRUE);
+
+    GError *error = nullptr;
+    rixdevice::Users users;
+    if (!users.load(options.config, &error)) {
+        std::fprintf(stderr, "rix-device-service: %s\n", error->message);
+        g_error_free(error);
+        return 1;
+    }
+    rixdevice::set_users(&users);
+
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (!bus) {
+        std::fprintf(stderr, "rix-device-service: no system bus: %s\n", error->message);
+        g_error_free(error);
+        return 1;
+    }
+
+    GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+    rix_util_set_rix_main_loop(loop);
+    rix_util_reset_rix_quit_timer();
+    guint sigint = g_unix_signal_add(SIGINT, quit, loop);
+    guint sigterm = g_unix_signal_add(SIGTERM, quit, loop);
+
+    int status = 0;
+    rixdevice::ServerOptions server_options;
+    server_options.port = options.port;
+    server_options.request_threads = options.threads;
+    rixdevice::Server server;
+    if (!server.start(server_options, &error)) {
+        std::fprintf(stderr, "rix-device-service: %s\n", error->message);
+        g_error_free(error);
+        status = 1;
+    } else {
+        std::string address = "http://127.0.0.1:" + std::to_string(server.port());
+        rixdevice::queue_service_registration(address);
+        rix_services_call_init();
+        std::printf("ready %s%s\n", address.c_str(), rix_util_device_xaddr_path());
+        std::fflush(stdout);
+        g_main_loop_run(loop);
+        // Requests still running may need the main loop for their privileged
+        // operations: it keeps turning until the request threads are done.
+        StopRequest stop = {&server, loop};
+        GThread *stopper = g_thread_new("stop", stop_server, &stop);
+        g_main_loop_run(loop);
+        g_thread_join(stopper);
+        rixdevice::unregister_services();
+    }
+
+    g_source_remove(sigint);
+    g_source_remove(sigterm);
+    rix_util_set_rix_main_loop(nullptr);
+    g_main_loop_unref(loop);
+    g_object_unref(bus);
+    return status;
+}

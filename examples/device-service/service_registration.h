@@ -1,0 +1,15 @@
+/* The daemon's entries in the service registry: the device service, whose
+ * capabilities its producer serialises, and the device-IO service. */
+#pragma once
+
+#include <string>
+
+namespace rixdevice {
+
+// Queues the registration as a start-up function; @address is the start of
+// the services' URLs ("http://127.0.0.1:PORT").
+void queue_service_registration(const std::string &address);
+// Removes the registry files written by the registration.
+void unregister_services();
+
+} // namespace rixdevice

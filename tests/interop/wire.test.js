@@ -1,0 +1,123 @@
+// What rix-device-service sends, read namespace-aware (a client that strips
+// prefixes would not notice unqualified elements), and how it answers bad
+// input: each time a well-formed SOAP 1.2 fault that a client can parse,
+// and the daemon serving on afterwards.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { after, before, describe, it } = require('node:test');
+
+const { startCamera } = require('../../examples/device-service/camera');
+const { NS, security, envelope, post, parse, child, bodyOf, faultOf } = require('./soap');
+
+// The element's descendants that are not in @uri, as "{uri}local" texts.
+function foreignElements(node, uri, except = []) {
+  const found = [];
+  for (const c of node.children) {
+    if (except.includes(c.local))
+      continue;
+    if (c.uri !== uri)
+      found.push(`{${c.uri}}${c.local}`);
+    found.push(...foreignElements(c, uri, except));
+  }
+  return found;
+}
+
+describe('the device service on the wire', () => {
+  let camera;
+  let token;
+  before(async () => {
+    camera = await startCamera();
+    token = () => security({ username: camera.username, password: camera.password });
+  });
+  after(async () => {
+    assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+  });
+
+  async function answer(body, header = '') {
+    const { status, xml } = await post(camera, envelope(body, header));
+    assert.equal(status, 200, xml);
+    assert.ok(!xml.includes(':Header'), 'the request header is not sent back');
+    return bodyOf(await parse(xml));
+  }
+
+  it('qualifies every element of the answers with its schema namespace', async () => {
+    const time = await answer('<tds:GetSystemDateAndTime/>', token());
+    const system = child(time, NS.device, 'SystemDateAndTime');
+    assert.ok(child(child(child(system, NS.schema, 'UTCDateTime'), NS.schema, 'Time'), NS.schema, 'Hour'));
+    assert.deepEqual(foreignElements(system, NS.schema), []);
+
+    const information = await answer('<tds:GetDeviceInformation/>', token());
+    assert.deepEqual(information.children.map((c) => `{${c.uri}}${c.local}`),
+      ['Manufacturer', 'Model', 'FirmwareVersion', 'SerialNumber', 'HardwareId'].map((n) => `{${NS.device}}${n}`));
+
+    const relays = await answer('<tds:GetRelayOutputs/>', token());
+    const relay = child(relays, NS.device, 'RelayOutputs');
+    assert.deepEqual(child(relay, NS.schema, 'Properties').children.map((c) => `{${c.uri}}${c.local}`),
+      ['Mode', 'DelayTime', 'IdleState'].map((n) => `{${NS.schema}}${n}`));
+    const options = await answer('<tmd:GetRelayOutputOptions/>', token());
+    assert.deepEqual(child(options, NS.deviceIO, 'RelayOutputOptions').children.map((c) => `{${c.uri}}${c.local}`),
+      ['Mode', 'Mode', 'DelayTimes'].map((n) => `{${NS.deviceIO}}${n}`));
+
+    const services = await answer('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>');
+    for (const service of services.children) {
+      assert.ok(child(service, NS.device, 'Namespace') && child(service, NS.device, 'XAddr'));
+      assert.deepEqual(foreignElements(child(service, NS.device, 'Version'), NS.schema), []);
+    }
+  });
+
+  const bad = {
+    'malformed XML': [envelope('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability><</tds:GetServices>'),
+      ['Sender', 'WellFormed']],
+    'XML that ends early': [envelope('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>').slice(0, -40),
+      ['Sender', 'TagMismatch']],
+    'a SOAP 1.1 envelope': [envelope('<tds:GetSystemDateAndTime/>', '', NS.envelope11), ['VersionMismatch']],
+    'an unknown operation': [envelope('<tds:GetZoomLevel/>'), ['Receiver', 'ActionNotSupported']],
+    'an element name that is not UTF-8': [Buffer.concat([Buffer.from(envelope('@').split('@')[0] + '<tds:Get'),
+      Buffer.from([0xff, 0xfe, 0xc3]), Buffer.from('Info/></s:Body></s:Envelope>')]), ['Receiver', 'ActionNotSupported']],
+    'a header that must be understood and is not': [envelope('<tds:GetSystemDateAndTime/>',
+      '<a:Action s:mustUnderstand="1" xmlns:a="http://www.w3.org/2005/08/addressing">x</a:Action>'), ['MustUnderstand']],
+    'an oversize request': [envelope(`<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability><tds:Pad>${'x'.repeat(200000)}</tds:Pad></tds:GetServices>`),
+      ['Sender', 'WellFormed']],
+  };
+  const user = (options) => () => envelope('<tds:GetDeviceInformation/>', security({ username: camera.username, password: camera.password, ...options }));
+  const refused = {
+    'a wrong password': user({ password: 'wrong' }),
+    'an unknown user': user({ username: 'nobody' }),
+    'a missing nonce': user({ withNonce: false }),
+    'a stale nonce': user({ created: new Date(Date.now() - 3600 * 1000) }),
+    'a creation time in the future': user({ created: new Date(Date.now() + 3600 * 1000) }),
+  };
+
+  async function expectFault(payload, [codeClass, subcode]) {
+    const { xml } = await post(camera, payload);
+    const fault = faultOf(await parse(xml), xml);
+    assert.equal(fault.codes[0].uri, NS.envelope, xml);
+    assert.equal(fault.codes[0].local, codeClass, xml);
+    if (subcode)
+      assert.deepEqual([fault.codes[1].uri, fault.codes[1].local], [NS.error, subcode], xml);
+    assert.equal(fault.lang, 'en');
+    assert.ok(fault.reason, xml);
+    assert.ok(!xml.includes(':Header'), 'the request header is not sent back');
+  }
+
+  for (const [name, [payload, expected]] of Object.entries(bad)) {
+    it(`answers ${name} with a fault and serves on`, async () => {
+      await expectFault(payload, expected);
+      await answer('<tds:GetSystemDateAndTime/>');
+    });
+  }
+
+  for (const [name, payload] of Object.entries(refused)) {
+    it(`refuses ${name} as not authorized`, async () => {
+      await expectFault(payload(), ['Sender', 'NotAuthorized']);
+      await answer('<tds:GetDeviceInformation/>', token());
+    });
+  }
+
+  it('refuses a token that is sent again', async () => {
+    const once = envelope('<tds:GetDeviceInformation/>', token());
+    assert.equal((await post(camera, once)).status, 200);
+    await expectFault(once, ['Sender', 'NotAuthorized']);
+  });
+});
