@@ -15,6 +15,7 @@ void demo_services(void);
 void demo_params(void);
 void demo_storage(void);
 void demo_mainloop(void);
+void demo_probes(void);
 void demo_events(void);
 void demo_security(void);
 void demo_io(void);

@@ -26,6 +26,7 @@ int main(void)
     demo_params();
     demo_storage();
     demo_mainloop();
+    demo_probes();
     demo_events();
     demo_security();
     demo_io();

@@ -772,6 +772,108 @@ RIXUTIL_API struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct 
 
 /* ===== Capability probes ================================================== */
 
+/* Which services the hardware offers. The probes read device parameters
+ * (see "Parameter reads") and D-Bus properties synchronously from the calling
+ * thread, and the library's configuration file "/etc/sysconfig/librixutil.conf"
+ * (below RIXUTIL_ROOT when that is set) afresh at every call. That key file
+ * holds the switches
+ *   [Ptz]     StaticDigitalDriver=true|false
+ *   [Imaging] VirtualImageSourceSupport=true|false
+ *             NumberOfVirtualImageSources=<integer>
+ * a missing file, group or key counting as false (0); a file that cannot be
+ * loaded is logged as the warning "Failed to get <group> <key>". A parameter
+ * test below ("is yes") means: the parameter exists and equals the text but
+ * for ASCII letter case. None of them raises a SOAP fault. Any thread,
+ * several at once. */
+
+/* 1 when the audio service is to be switched off, 0 when it is offered:
+ * "root.Properties.Audio.Audio" is "yes" and input 0 of at least one of the
+ * "NbrOfSources" audio sources of "com.zorv.AudioControl" (property
+ * "AudioSupport" of "/com/zorv/AudioControl/Device/<i>/Input/0", interface
+ * "com.zorv.Configuration.Legacy") is true. A number of sources that cannot
+ * be read, or is not an int32, is logged as a warning; a source whose
+ * support is not a boolean too. */
+RIXUTIL_API int rix_util_audio_service_disabled(void);
+
+/* The number of PTZ cameras, "root.PTZ.NbrOfCameras" as a decimal number.
+ * Read by the first call and kept for the life of the process, whatever
+ * happens to the parameter later; 0 when it cannot be had: not available
+ * (not logged), unreadable, not a number or beyond the range of an int (the
+ * warning "Failed to get number of cameras"). */
+RIXUTIL_API int rix_util_ptz_nbr_of_cameras(void);
+
+/* 1 when the PTZ service is switched off for video channel @channel (from
+ * 0), 0 when it is usable there, and 0 for a channel at or beyond the number
+ * of PTZ cameras (nothing else is read then). A channel c is usable when its
+ * gate is open and "root.PTZ.PTZDriverStatuses.Driver<c + 1>Status" is "3".
+ * The gate is "root.PTZ.ImageSource.I<c>.PTZEnabled" being "true", unless
+ * [Ptz] StaticDigitalDriver is true: then the service is off for every
+ * channel when "root.PTZ.ImageSource.I0.PTZEnabled" is "false", and the gate
+ * is "root.PTZ.Various.V<c + 1>.Locked" being "false" unless
+ * "root.Properties.PTZ.DigitalPTZ" is "no". */
+RIXUTIL_API int rix_util_ptz_service_disabled_channel(int channel);
+
+/* 0 when at least one channel below the number of PTZ cameras is usable (as
+ * above), 1 otherwise. */
+RIXUTIL_API int rix_util_ptz_service_disabled(void);
+
+/* 1 when the PTZ service is usable and some PTZ camera k (from 1) has
+ * "root.PTZ.Support.S<k>.AbsolutePan" and then ".AbsoluteTilt" "true"
+ * (resp. ".AbsoluteZoom" "true"); else 0. These two read
+ * "root.PTZ.NbrOfCameras" afresh, as C reads a number ("0x2" is 2, "010" is
+ * 8), and look at cameras 1 to 99 at most: the support parameters of higher
+ * numbers have no names here. */
+RIXUTIL_API int rix_util_ptz_absolutemove_pantilt_supported(void);
+RIXUTIL_API int rix_util_ptz_absolutemove_zoom_supported(void);
+
+/* 1 when the bus lists the lens selection service "com.zorv.M12LensSelectionFov"
+ * among its activatable names (asked with a time-out of 5 seconds) and its
+ * object "/com/zorv/M12LensSelectionFov/1" has the property "SensorRotation",
+ * whatever its value; making the proxy starts the service when it is not
+ * running, and waits for its properties for the bus library's default
+ * time-out. Else 0; a proxy or list call that fails is logged at
+ * RIX_LOG_LEVEL_ERROR. */
+RIXUTIL_API int rix_util_sensor_rotation_supported(void);
+
+/* The web-services configuration store of the daemon: an opaque handle of the
+ * platform's store, owned by the caller, who serialises its use when the
+ * store needs that. */
+struct WsConf;
+
+/* TRUE when the PTZ configuration of token @ptz_token (its group of kind
+ * "WS.ONVIF.Media.PTZ", integer "NodeToken") drives the node of the video
+ * source of token @source_token (kind "WS.ONVIF.Media.VideoSource"): node n
+ * belongs to source number n - 1. The source number is the group's integer
+ * "SourceToken", or its own integer "Token" when [Imaging]
+ * VirtualImageSourceSupport is true and NumberOfVirtualImageSources is not
+ * negative. FALSE for a NULL argument, a token without a group, a missing
+ * key or a mismatch alike (nothing logged but an unloadable configuration
+ * file). */
+RIXUTIL_API gboolean rix_util_validate_source_and_ptz(struct WsConf *conf, const char *source_token,
+                                                      const char *ptz_token);
+
+/* The tokens of the media profiles of "/etc/ws/onvif/media/media.conf"
+ * (below RIXUTIL_ROOT when that is set), read through the parameter-file
+ * reader: the key "Token" of every group whose name begins with
+ * "WS.ONVIF.Media.Profile.", in file order. TRUE with the vector stored
+ * through @names (NULL-terminated, empty when there are no profiles;
+ * transfer full: free with g_strfreev); FALSE with the reader's error in
+ * @error (may be NULL) and @names untouched: a missing or malformed file, a
+ * profile without a token. Nothing is logged. A NULL @names is a caller
+ * error (a critical message, FALSE). */
+RIXUTIL_API gboolean rix_util_get_onvif_media_profiles_names_strv(char ***names, GError **error);
+
+/* As rix_util_get_onvif_media_profiles_names_strv, the tokens joined by one
+ * blank into one text ("" for none; transfer full: free with g_free). */
+RIXUTIL_API gboolean rix_util_get_onvif_media_profiles_names(char **names, GError **error);
+
+/* The number of media profiles of the store (groups of kind
+ * "WS.ONVIF.Media.Profile") whose text under @key equals @value; a NULL
+ * @value counts the profiles without @key. Only the profiles whose tokens
+ * the store hands out are looked at. 0 for a NULL @conf or @key, and when
+ * there are no profiles; no failure is reported. */
+RIXUTIL_API int rix_util_get_usecount(struct WsConf *conf, const char *value, const char *key);
+
 /* ----- end of capability probes ----- */
 
 /* ===== Storage paths ====================================================== */

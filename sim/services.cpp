@@ -8,6 +8,8 @@ namespace rixsim {
 void add_parameter_service(Simulator &sim);
 void add_storage_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
+void add_audio_control_service(Simulator &sim);
+void add_lens_selection_service(Simulator &sim);
 void add_event_sink_service(Simulator &sim);
 void add_io_control_service(Simulator &sim);
 
@@ -16,6 +18,8 @@ void add_builtin_services(Simulator &sim)
     add_parameter_service(sim);
     add_storage_service(sim);
     add_system_operations_service(sim);
+    add_audio_control_service(sim);
+    add_lens_selection_service(sim);
     add_event_sink_service(sim);
     add_io_control_service(sim);
 }

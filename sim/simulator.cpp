@@ -8,6 +8,7 @@
 
 #include <glib/gstdio.h>
 
+#include "activated_services.h"
 #include "glib_holders.h"
 #include "gmutex.h"
 #include "scenario.h"
@@ -95,6 +96,8 @@ struct Simulator::Impl {
     std::map<std::string, Storage> storages;
     std::set<std::string> absent;
     std::set<std::string> activatable;
+    std::map<std::string, std::string> activation_programs; // Exec lines; default /bin/false
+    std::vector<LoadHandler> scenario_loaders;
     std::string service_dir;
     std::map<std::string, Fault> faults; // by interface + method
     std::vector<Call> log;
@@ -102,7 +105,7 @@ struct Simulator::Impl {
     // Serialises bus name and registration changes.
     std::mutex names_mutex;
     std::set<std::string> owned;
-    std::optional<std::set<std::string>> written_activatable; // what the service dir holds
+    std::optional<std::map<std::string, std::string>> written_activatable; // what the service dir holds
 
     GDBusConnection *connection = nullptr;
     GMainContext *context = nullptr;
@@ -451,20 +454,26 @@ void Simulator::Impl::sync_names()
 }
 
 // Writes one .service file per activatable name and makes the bus read them.
+// A service that the bus started from a file that is now gone or changed is
+// stopped, so that the next call starts it as the new file says.
 void Simulator::Impl::sync_activatable()
 {
     std::string dir;
-    std::set<std::string> names;
+    std::map<std::string, std::string> names; // and their programs
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         dir = service_dir;
-        names = activatable;
+        for (const auto &name : activatable) {
+            auto program = activation_programs.find(name);
+            names[name] = program != activation_programs.end() ? program->second : "/bin/false";
+        }
     }
     if (dir.empty())
         return;
     std::lock_guard<std::mutex> names_lock(names_mutex);
     if (written_activatable == names)
         return;
+    std::map<std::string, std::string> previous = written_activatable.value_or(names);
     written_activatable = names;
     GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
     if (d) {
@@ -475,14 +484,20 @@ void Simulator::Impl::sync_activatable()
         }
         g_dir_close(d);
     }
-    for (const auto &name : names) {
-        std::string contents = "[D-BUS Service]\nName=" + name + "\nExec=/bin/false\n";
+    for (const auto &[name, program] : names) {
+        std::string contents = "[D-BUS Service]\nName=" + name + "\nExec=" + program + "\n";
         g_file_set_contents((dir + "/" + name + ".service").c_str(), contents.c_str(), -1, nullptr);
     }
-    if (connection)
+    if (connection) {
         call_bus(connection, "ReloadConfig", nullptr);
-    else
+        for (const auto &[name, program] : previous) {
+            auto now = names.find(name);
+            if (now == names.end() || now->second != program)
+                stop_activated_service(connection, name);
+        }
+    } else {
         written_activatable.reset(); // tell the bus once connected
+    }
 }
 
 void Simulator::Impl::update()
@@ -590,6 +605,7 @@ void clear_state(Simulator::Impl &impl)
     impl.storages.clear();
     impl.absent.clear();
     impl.activatable.clear();
+    impl.activation_programs.clear();
     impl.faults.clear();
     impl.log.clear();
     for (auto &[key, r] : impl.registrations)
@@ -640,8 +656,25 @@ void Simulator::set_activatable(const std::string &bus_name, bool activatable)
             impl_->activatable.insert(bus_name);
         else
             impl_->activatable.erase(bus_name);
+        impl_->activation_programs.erase(bus_name);
     }
     impl_->sync_activatable();
+}
+
+void Simulator::set_activatable_program(const std::string &bus_name, const std::string &command_line)
+{
+    {
+        auto lock = this->lock();
+        impl_->activatable.insert(bus_name);
+        impl_->activation_programs[bus_name] = command_line;
+    }
+    impl_->sync_activatable();
+}
+
+void Simulator::add_scenario_loader(LoadHandler load)
+{
+    auto lock = this->lock();
+    impl_->scenario_loaders.push_back(load);
 }
 
 void Simulator::set_service_dir(const std::string &dir)
@@ -813,6 +846,7 @@ bool Simulator::load_scenario_data(const std::string &data, GError **error)
         for (auto &[key, r] : impl_->registrations)
             if (r.load)
                 loads.push_back(r.load);
+        loads.insert(loads.end(), impl_->scenario_loaders.begin(), impl_->scenario_loaders.end());
     }
     for (LoadHandler load : loads) {
         if (!load(*this, file.get(), error)) {

@@ -152,6 +152,11 @@ public:
     // Whether the bus lists @bus_name in ListActivatableNames (needs
     // set_service_dir: the bus environment does that).
     void set_activatable(const std::string &bus_name, bool activatable);
+    // Makes @bus_name activatable, the bus starting it with @command_line (a
+    // .service file's Exec line) when a call asks for it. A started service
+    // is stopped when the name stops being activatable (reset() included) or
+    // gets another command line.
+    void set_activatable_program(const std::string &bus_name, const std::string &command_line);
     void set_service_dir(const std::string &dir);
 
     // Parameters of the parameter service.
@@ -176,6 +181,11 @@ public:
                       bool writable = true);
     Value property(const std::string &path, const std::string &interface,
                    const std::string &name) const;
+
+    // Adds a reader of scenario groups for a service that is not served by
+    // add_service() (an activatable program); it runs after the services'
+    // own, in the order added.
+    void add_scenario_loader(LoadHandler load);
 
     // Faults, per interface and method (Properties calls: interface
     // kPropertiesInterface, method "Get"/"Set"/"GetAll"). Arming again

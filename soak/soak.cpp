@@ -1,7 +1,7 @@
 /* The soak: threads making mixed calls of every family against the simulated
  * camera for a bounded time while another thread arms and disarms its faults
  * at random (an absent service, error answers, busy answers, replies of the
- * wrong type, slow answers). Every call must give a result that its contract
+ * wrong type, slow answers, failures of the certificate-set store). Every call must give a result that its contract
  * allows; at the end, with the faults cleared, every family must answer
  * normally again. Reports calls per second and the resident size after the
  * warm-up and at the end; run under AddressSanitizer by tools/soak, which
@@ -15,18 +15,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <glib/gstdio.h>
+#include <cert_set_control.h>
 
 #include "glib_holders.h"
+#include "io_ports.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "service_record.h"
 #include "simulated_camera.h"
+#include "soap_context.h"
+#include "string_lists.h"
+#include "supported_ciphers.h"
 
 namespace {
 
@@ -41,6 +48,10 @@ constexpr const char *kPropertyBus = "com.zorv.Soak";
 constexpr const char *kPropertyPath = "/com/zorv/Soak";
 constexpr const char *kPropertyInterface = "com.zorv.Soak.Thing";
 constexpr int kRegisteredServices = 3;
+constexpr unsigned kInput = 0;
+constexpr unsigned kBistableRelay = 1;
+constexpr unsigned kMonostableRelay = 2;
+constexpr const char *kCertificateSet = "https";
 
 // Each call says whether its result is one that the contract allows; with
 // @healthy (no fault armed) only the normal answer is.
@@ -154,6 +165,141 @@ bool send_media_events(bool healthy)
     return sent || !healthy;
 }
 
+// A gSOAP context for one call, SOAP 1.2 as the daemon's requests are.
+class Soap : public rixtest::SoapContext {
+public:
+    Soap() { get()->version = 2; }
+};
+
+// Input 0's trigger state stays "closed" (the options family writes it so),
+// which is idle state open; an unreadable one is -1.
+bool list_digital_inputs(bool healthy)
+{
+    Soap soap;
+    int count = -1;
+    tt__DigitalInput *inputs = rix_get_digital_inputs(soap, &count);
+    if (count == 0)
+        return !healthy;
+    if (count != 1 || !inputs || std::strcmp(inputs[0].token, "0") != 0)
+        return false;
+    int idle_state = *reinterpret_cast<int *>(inputs[0].IdleState);
+    return idle_state == tt__DigitalIdleState__open || (!healthy && idle_state == -1);
+}
+
+// The idle states input 0 may be given, its idle state written again, and
+// the options of both relays.
+bool port_options(bool healthy)
+{
+    Soap soap;
+    tmd__DigitalInputConfigurationInputOptions *options = rix_get_digital_input_options(soap, "0");
+    bool good = options ? options->__sizeIdleState == 2 : !healthy;
+    int open = tt__DigitalIdleState__open;
+    tt__DigitalInput input{};
+    input.token = const_cast<char *>("0");
+    input.IdleState = reinterpret_cast<tt__DigitalIdleState *>(&open);
+    good = good && (rix_set_digital_input_options(&input) || !healthy);
+    int count = -1;
+    tmd__RelayOutputOptions *relays = rix_get_relay_output_options(soap, nullptr, &count);
+    if (count == 2)
+        return good && relays && std::strcmp(relays[0].token, "1") == 0 && std::strcmp(relays[1].token, "2") == 0;
+    return good && !healthy && count >= 0 && count < 2;
+}
+
+bool read_relay_output(bool healthy)
+{
+    Soap soap;
+    tt__RelayOutputSettings settings{};
+    if (!rix_get_relay_output(soap, "1", &settings))
+        return !healthy;
+    return settings.Mode == tt__RelayMode__Bistable && settings.DelayTime &&
+           std::strcmp(settings.DelayTime, "PT5S") == 0 && settings.IdleState == tt__RelayIdleState__closed;
+}
+
+// Both relays, each made active and inactive in turn.
+bool switch_relay_outputs(bool healthy)
+{
+    static std::atomic<unsigned> turn{0};
+    unsigned now = turn++;
+    const char *relay = now % 2 ? "1" : "2";
+    return rix_set_relay_output(relay, now / 2 % 2) || !healthy;
+}
+
+// The settings that the scenario gives relay 1, written again.
+bool change_relay_settings(bool healthy)
+{
+    Soap soap;
+    tt__RelayOutputSettings settings{};
+    settings.Mode = tt__RelayMode__Bistable;
+    settings.DelayTime = const_cast<char *>("PT5S");
+    settings.IdleState = tt__RelayIdleState__closed;
+    if (rix_set_relay_output_settings(soap, "1", &settings))
+        return true;
+    return !healthy && soap.get()->fault;
+}
+
+using rixtest::texts_of;
+
+// The set read from the store and written back as it was. A failed read of
+// one of its lists is an empty list (the store answered no array), which is
+// not written back: the set would lose its certificates.
+bool round_trip_certificate_set(bool healthy)
+{
+    Soap soap;
+    XsoapCertificateSet *set = nullptr;
+    const int read = xsoap_certificate_to_xml(&set, soap, kCertificateSet);
+    if (!set)
+        return false;
+    const std::vector<std::string> certificates = texts_of(set->certificates);
+    const std::vector<std::string> authorities = texts_of(set->ca_certificates);
+    const bool whole = certificates == std::vector<std::string>{"server"} &&
+                       authorities == std::vector<std::string>{"root-ca"};
+    if (read != 0 || !whole) {
+        const bool each_whole_or_empty = (certificates.empty() || certificates[0] == "server") &&
+                                         (authorities.empty() || authorities[0] == "root-ca") &&
+                                         certificates.size() <= 1 && authorities.size() <= 1;
+        return !healthy && each_whole_or_empty && (read == 0 || (certificates.empty() && authorities.empty()));
+    }
+    int status = -1;
+    if (xsoap_certificate_from_xml(set, kCertificateSet, nullptr, nullptr, nullptr, &status) == 0)
+        return status == 0;
+    return !healthy;
+}
+
+// Two names that this machine's OpenSSL supports, taken at the start.
+std::vector<std::string> cipher_names;
+
+bool convert_cipher_lists(bool)
+{
+    rixtest::StringList list({cipher_names[0].c_str(), cipher_names[1].c_str()});
+    char *text = nullptr;
+    if (xsoap_cipher_from_xml(&text, list.get()) != 0)
+        return false;
+    rix::CharPtr owned(text);
+    Soap soap;
+    XsoapStringList *back = nullptr;
+    xsoap_cipher_to_xml(&back, soap, text);
+    rixtest::StringList invalid({"NOT-A-CIPHER"});
+    char *untouched = nullptr;
+    return text == cipher_names[0] + ":" + cipher_names[1] &&
+           texts_of(back) == std::vector<std::string>{cipher_names[0], cipher_names[1]} &&
+           xsoap_cipher_from_xml(&untouched, invalid.get()) == 1 && !untouched;
+}
+
+// The server certificate's PEM text and its body in one line.
+std::string server_pem, server_base64;
+
+bool convert_pem(bool)
+{
+    rix::CharPtr pem(g_strdup(server_pem.c_str()));
+    char *base64 = nullptr;
+    if (rix_pem_to_der_base64(&base64, pem.get()) != 0)
+        return false;
+    rix::CharPtr owned(base64);
+    rix::CharPtr no_certificate(g_strdup("-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"));
+    char *untouched = nullptr;
+    return base64 == server_base64 && rix_pem_to_der_base64(&untouched, no_certificate.get()) == 1 && !untouched;
+}
+
 struct Family {
     const char *name;
     Call call;
@@ -171,29 +317,58 @@ const Family kFamilies[] = {
     {"value formats", convert_values},
     {"service listing", list_services},
     {"media event send", send_media_events},
+    {"digital input listing", list_digital_inputs},
+    {"I/O port options", port_options},
+    {"relay output read", read_relay_output},
+    {"relay output switch", switch_relay_outputs},
+    {"relay settings change", change_relay_settings},
+    {"certificate-set round trip", round_trip_certificate_set},
+    {"cipher list conversion", convert_cipher_lists},
+    {"PEM conversion", convert_pem},
 };
 constexpr size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
-// The methods whose answers the armer spoils, and the services it removes.
-const std::pair<const char *, const char *> kFaultyMethods[] = {
-    {rixsim::kParameterInterface, "GetParameter"},
-    {rixsim::kParameterInterface, "GetParameters"},
-    {rixsim::kParameterInterface, "SimSetParameter"},
-    {rixsim::kStorageInterface, "GetStorageInfo"},
-    {rixsim::kPropertiesInterface, "Get"},
-    {rixsim::kPropertiesInterface, "Set"},
+// The methods whose answers the armer spoils, with the service that answers
+// them (the properties' calls go to several), and the services it removes.
+struct FaultyMethod {
+    const char *interface;
+    const char *method;
+    const char *bus_name;
 };
-const char *const kRemovableServices[] = {rixsim::kParameterBusName, rixsim::kStorageBusName, kPropertyBus};
+const FaultyMethod kFaultyMethods[] = {
+    {rixsim::kParameterInterface, "GetParameter", rixsim::kParameterBusName},
+    {rixsim::kParameterInterface, "GetParameters", rixsim::kParameterBusName},
+    {rixsim::kParameterInterface, "SimSetParameter", rixsim::kParameterBusName},
+    {rixsim::kStorageInterface, "GetStorageInfo", rixsim::kStorageBusName},
+    {rixsim::kPropertiesInterface, "Get", rixsim::kLegacyIOBusName},
+    {rixsim::kPropertiesInterface, "Set", kPropertyBus},
+    {rixsim::kIOControlInterface, "GetNbrPorts", rixsim::kIOControlBusName},
+    {rixsim::kIOControlInterface, "GetPortProps", rixsim::kIOControlBusName},
+    {rixsim::kIOControlInterface, "StartActionSequence", rixsim::kIOControlBusName},
+    {rixsim::kIOControlInterface, "SetState", rixsim::kIOControlBusName},
+    {rixsim::kIOControlInterface, "GetState", rixsim::kIOControlBusName},
+};
+const char *const kRemovableServices[] = {rixsim::kParameterBusName, rixsim::kStorageBusName, kPropertyBus,
+                                          rixsim::kIOControlBusName, rixsim::kLegacyIOBusName};
+// The store's calls that the armer makes fail (the others cannot).
+const CertSetCall kFailingStoreCalls[] = {CERT_SET_CALL_INIT,      CERT_SET_CALL_LOOKUP,      CERT_SET_CALL_COPY_SET,
+                                          CERT_SET_CALL_IS_CERT,   CERT_SET_CALL_IS_CA,       CERT_SET_CALL_INSERT_CERT,
+                                          CERT_SET_CALL_INSERT_CA, CERT_SET_CALL_WRITE,       CERT_SET_CALL_GET_CERT,
+                                          CERT_SET_CALL_GET_CA};
 
-Fault random_fault(std::mt19937 &random)
+Fault random_fault(std::mt19937 &random, const FaultyMethod &target)
 {
-    switch (random() % 4) {
+    switch (random() % 5) {
     case 0:
         return Fault::error("com.zorv.Error.Failed", "failed");
     case 1:
-        return Fault::error("com.zorv.Error.Busy", "busy");
+        return Fault::error(target.bus_name == rixsim::kIOControlBusName ? rixsim::kIOControlBusy
+                                                                         : "com.zorv.Error.Busy",
+                            "busy");
     case 2:
         return Fault::wrong_type(g_variant_new("(iu)", 7, 8u));
+    case 3:
+        return Fault::absent(target.bus_name);
     default:
         return Fault::slow(50 + random() % 200);
     }
@@ -208,17 +383,23 @@ void arm_faults(rixsim::Simulator &sim, const std::atomic<bool> &running)
             sim.set_service_present(service, false);
             g_usleep(20000 + random() % 80000);
             sim.set_service_present(service, true);
+        } else if (random() % 4 == 0) {
+            CertSetCall call = kFailingStoreCalls[random() % G_N_ELEMENTS(kFailingStoreCalls)];
+            cert_set_control_fail(call, random() % 2 ? 1 + static_cast<int>(random() % 5) : 0);
         } else {
-            const auto &[interface, method] = kFaultyMethods[random() % G_N_ELEMENTS(kFaultyMethods)];
+            const FaultyMethod &target = kFaultyMethods[random() % G_N_ELEMENTS(kFaultyMethods)];
             if (random() % 2)
-                sim.arm_fault(interface, method, random_fault(random));
+                sim.arm_fault(target.interface, target.method, random_fault(random, target));
             else
-                sim.clear_fault(interface, method);
+                sim.clear_fault(target.interface, target.method);
         }
         g_usleep(10000 + random() % 40000);
-        sim.clear_calls(); // the log would grow for the whole run
+        // The logs would grow for the whole run.
+        sim.clear_calls();
+        cert_set_control_take_calls(nullptr, 0);
     }
     sim.clear_faults();
+    cert_set_control_reset();
     for (const char *service : kRemovableServices)
         sim.set_service_present(service, true);
 }
@@ -258,6 +439,52 @@ void set_scenario(rixsim::Simulator &sim)
     sim.set_parameter("root.Recording.DefaultDiskId", kStorageId);
     sim.set_storage({kStorageId, kMountDir});
     sim.set_property(kPropertyBus, kPropertyPath, kPropertyInterface, "Count", g_variant_new_int32(3));
+
+    rixsim::IoPort input;
+    input.index = kInput;
+    input.direction = "input";
+    input.trig = "closed";
+    rixsim::set_io_port(sim, input);
+    for (auto [index, mode] : {std::pair{kBistableRelay, "bistable"}, std::pair{kMonostableRelay, "monostable"}}) {
+        rixsim::IoPort relay;
+        relay.index = index;
+        relay.direction = "output";
+        relay.mode = mode;
+        relay.delay_time = index == kBistableRelay ? "5" : "1";
+        relay.active = "open";
+        rixsim::set_io_port(sim, relay);
+    }
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+// The certificate-set store below @root: the test certificates, and the set
+// that the round trips read and write.
+void fill_certificate_store(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(root + CERT_SET_CERTIFICATE_DIR);
+    fs::create_directories(root + CERT_SET_SET_DIR);
+    for (const char *id : {"server", "root-ca"})
+        fs::copy_file(std::string(RIXSOAK_CERTIFICATE_DIR) + "/" + id + ".pem",
+                      root + CERT_SET_CERTIFICATE_DIR "/" + id + ".pem");
+    std::ofstream(root + CERT_SET_SET_DIR "/" + kCertificateSet + ".set")
+        << "[" CERT_SET_GROUP "]\n" CERT_SET_KEY_CERTIFICATES "=server;\n" CERT_SET_KEY_CA_CERTIFICATES "=root-ca;\n";
+
+    server_pem = read_file(std::string(RIXSOAK_CERTIFICATE_DIR) + "/server.pem");
+    std::istringstream lines(server_pem);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("-----", 0) != 0)
+            server_base64 += line;
+    }
+    std::vector<std::string> supported = rixtest::supported_cipher_names();
+    cipher_names = {supported.at(0), supported.at(supported.size() - 1)};
 }
 
 void register_services(const std::string &root)
@@ -296,6 +523,7 @@ int main(int argc, char **argv)
     set_scenario(sim);
     rix::CharPtr root(g_dir_make_tmp("rix-soak-XXXXXX", nullptr));
     register_services(root.get());
+    fill_certificate_store(root.get());
 
     // The daemon's main-loop thread, which runs the privileged operations.
     GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
@@ -358,10 +586,13 @@ int main(int argc, char **argv)
     failures += !flat + (criticals > 0);
 
     unregister_services();
-    g_rmdir((std::string(root.get()) + "/var/run/rix/services").c_str());
+    std::filesystem::remove_all(root.get());
     g_main_loop_quit(loop);
     main_loop_thread.join();
     g_main_loop_unref(loop);
+    // The final calls may have left a monostable relay's timer pending: the
+    // reset ends it, as every test's reset does.
+    sim.reset();
     camera.stop();
     std::printf("soak: %s\n", failures ? "FAILED" : "passed");
     return failures ? 1 : 0;

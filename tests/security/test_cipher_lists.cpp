@@ -9,6 +9,7 @@
 #include "rixutil.h"
 #include "soap_context.h"
 #include "string_lists.h"
+#include "supported_ciphers.h"
 #include "take_text.h"
 
 namespace {
@@ -20,22 +21,6 @@ using rixtest::Texts;
 using rixtest::texts_of;
 using rixtest::warning;
 using Strings = std::vector<std::string>;
-
-// What this machine's OpenSSL supports for a TLS server with its defaults,
-// read past the library.
-Strings supported_names()
-{
-    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
-    SSL *ssl = SSL_new(context);
-    STACK_OF(SSL_CIPHER) *ciphers = SSL_get1_supported_ciphers(ssl);
-    Strings names;
-    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i)
-        names.emplace_back(SSL_CIPHER_get_name(sk_SSL_CIPHER_value(ciphers, i)));
-    sk_SSL_CIPHER_free(ciphers);
-    SSL_free(ssl);
-    SSL_CTX_free(context);
-    return names;
-}
 
 bool contains(const Strings &names, const std::string &name)
 {
@@ -59,7 +44,7 @@ std::string from_xml(XsoapStringList *list)
 
 TEST(CipherListsFromXml, AreTheNamesOfSupportedSuitesJoinedInOrder)
 {
-    const Strings supported = supported_names();
+    const Strings supported = rixtest::supported_cipher_names();
     // TLS 1.3 suites and a TLS 1.2 one are here on any OpenSSL 1.1.1 or later.
     for (const char *name : {"TLS_AES_256_GCM_SHA384", "TLS_AES_128_GCM_SHA256", "ECDHE-RSA-AES128-GCM-SHA256"})
         ASSERT_TRUE(contains(supported, name)) << name;

@@ -1,0 +1,89 @@
+/* The PTZ service test of a camera with four channels, of which only the
+ * last is usable, against the bare parameter reads it makes (a gate and a
+ * driver status per channel): what the probe adds is reading the library's
+ * configuration file and comparing texts. Repeated, interleaved and compared
+ * on medians, as D-Bus round trips drift with the load of the machine. */
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include <glib/gstdio.h>
+
+#include "camera_setup.h"
+#include "ratio.h"
+#include "rixutil.h"
+
+namespace {
+
+constexpr int kChannels = 4;
+
+std::vector<std::string> channel_parameters;
+
+void bare_parameter_reads(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (const std::string &name : channel_parameters) {
+            char *value = rix_util_get_parameter(name.c_str());
+            if (!value) {
+                state.SkipWithError("rix_util_get_parameter failed");
+                return;
+            }
+            g_free(value);
+        }
+    }
+}
+
+void ptz_service_disabled(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (rix_util_ptz_service_disabled() != 0) {
+            state.SkipWithError("the PTZ service is switched off");
+            return;
+        }
+    }
+}
+
+BENCHMARK(bare_parameter_reads)->Apply(rixbench::repeated);
+BENCHMARK(ptz_service_disabled)->Apply(rixbench::repeated);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The root is set before any thread starts.
+    gchar *root = g_dir_make_tmp("rixbench-root-XXXXXX", nullptr);
+    if (!root)
+        return 2;
+    g_setenv("RIXUTIL_ROOT", root, TRUE);
+    std::string config_dir = std::string(root) + "/etc/sysconfig";
+    std::string config = config_dir + "/librixutil.conf";
+    g_mkdir_with_parents(config_dir.c_str(), 0755);
+    g_file_set_contents(config.c_str(), "[Ptz]\nStaticDigitalDriver=false\n", -1, nullptr);
+
+    rixsim::SimulatedCamera camera;
+    rixbench::start_camera(camera);
+    camera.sim().set_parameter("root.PTZ.NbrOfCameras", std::to_string(kChannels));
+    for (int channel = 0; channel < kChannels; channel++) {
+        std::string gate = "root.PTZ.ImageSource.I" + std::to_string(channel) + ".PTZEnabled";
+        std::string driver = "root.PTZ.PTZDriverStatuses.Driver" + std::to_string(channel + 1) + "Status";
+        camera.sim().set_parameter(gate, "true");
+        camera.sim().set_parameter(driver, channel == kChannels - 1 ? "3" : "2");
+        channel_parameters.push_back(gate);
+        channel_parameters.push_back(driver);
+    }
+    // The count is read once per process: read it before measuring.
+    if (rix_util_ptz_nbr_of_cameras() != kChannels)
+        return 2;
+    int status = rixbench::run_interleaved(
+        argc, argv,
+        {{"PTZ service test of 4 channels / its bare parameter reads", rixbench::median("bare_parameter_reads"),
+          rixbench::median("ptz_service_disabled"), 1.1}});
+    camera.stop();
+    g_remove(config.c_str());
+    g_rmdir(config_dir.c_str());
+    g_rmdir((std::string(root) + "/etc").c_str());
+    g_rmdir(root);
+    g_free(root);
+    return status;
+}

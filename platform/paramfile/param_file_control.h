@@ -1,0 +1,34 @@
+/* Test control of the parameter-file reader stand-in: make a call fail and
+ * count the calls made. Not part of the platform's own interface. */
+#ifndef PARAM_FILE_CONTROL_H
+#define PARAM_FILE_CONTROL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum {
+    PARAM_FILE_CALL_GET_ALL_GROUPS,
+    PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS,
+} ParamFileCall;
+
+/* The error domain and code of a failure made by the test control, with the
+ * message "<function>: failed by the test". */
+#define PARAM_FILE_CONTROL_ERROR_DOMAIN G_FILE_ERROR
+#define PARAM_FILE_CONTROL_ERROR_CODE G_FILE_ERROR_IO
+
+/* Clears failures and call counts. */
+void param_file_control_reset(void);
+
+/* Makes @call fail, after @successes more calls of it have done their work,
+ * until the next reset. */
+void param_file_control_fail(ParamFileCall call, unsigned successes);
+
+/* How often @call was made since the last reset. */
+unsigned param_file_control_calls(ParamFileCall call);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PARAM_FILE_CONTROL_H */
