@@ -405,7 +405,10 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
 
 /* Every builder leaves an ONVIF fault in @soap's fault member, replacing any
  * earlier fault of the context; the handler then returns SOAP_FAULT and gSOAP
- * sends it. The fault's pieces live in context memory until the request ends.
+ * sends it. The fault's pieces live in context memory until the request ends,
+ * except the catalogue's constant parts (a row's wrapped default detail, its
+ * second-level subcode record), prepared once and shared by every fault:
+ * read a built fault, do not change it in place.
  * A NULL @soap is a caller error: a critical message, nothing is built.
  * Threads: any thread, each with a context of its own; the catalogue is
  * constant.
@@ -646,7 +649,9 @@ typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag
  * even where gSOAP stopped at an error of its own; NULL only when no gSOAP
  * context could be made. Transfer full: free with g_free. @object,
  * @serialize and @put are required (preconditions). Any thread, any number
- * at once. */
+ * at once. The context is the call's alone while it runs (each thread keeps
+ * one for its calls, reset before each and freed when the thread ends):
+ * @serialize and @put must not keep it beyond the call. */
 RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri,
                                              const void *object, const char *tag,
                                              RixSerializeFunc serialize, RixPutFunc put);
