@@ -125,3 +125,24 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct
     soap->header = nullptr;
     return SOAP_OK;
 }
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputConfigurationOptions(
+    struct soap *soap, struct _tmd__GetDigitalInputConfigurationOptions *,
+    struct _tmd__GetDigitalInputConfigurationOptionsResponse *response)
+{
+    static enum tt__DigitalIdleState states[] = {tt__DigitalIdleState__open, tt__DigitalIdleState__closed};
+    auto *options = soap_new_tmd__DigitalInputConfigurationInputOptions(soap);
+    options->__sizeIdleState = 2;
+    options->IdleState = states;
+    soap->header = nullptr;
+    response->DigitalInputOptions = options;
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetDigitalInputConfigurations(struct soap *soap,
+                                                               struct _tmd__SetDigitalInputConfigurations *,
+                                                               struct _tmd__SetDigitalInputConfigurationsResponse *)
+{
+    soap->header = nullptr;
+    return SOAP_OK;
+}

@@ -6,9 +6,11 @@
 // services and the security check per request). Bounded: every run lasts
 // RIX_LOAD_SECONDS (default 2) seconds.
 //
-// The operation is GetDeviceInformation with a fresh UsernameToken per
-// request (five parameter reads on the simulated camera); the fault is an
-// unknown operation. Both servers get the same requests.
+// The operations, each with a fresh UsernameToken per request:
+// GetRelayOutputs (the relays' options, then each relay's direction and
+// three settings read on the simulated camera) and GetDeviceInformation
+// (five parameter reads); the fault is an unknown operation. Both servers
+// get the same requests.
 'use strict';
 
 const http = require('node:http');

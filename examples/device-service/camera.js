@@ -6,7 +6,7 @@
 // daemon ended.
 'use strict';
 
-const { spawn } = require('node:child_process');
+const { execFile, spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -116,6 +116,29 @@ async function startCamera(options = {}) {
       throw new Error(`rix-camera-sim: ${line}`);
   };
   camera.originalScenario = fs.readFileSync(camera.scenario, 'utf8');
+
+  // The simulator's log of relay state changes since its scenario was
+  // loaded: [{ port, active, time }], time in microseconds of its monotonic
+  // clock.
+  camera.relayChanges = () => new Promise((resolve, reject) => {
+    execFile('gdbus', ['call', '--address', camera.env.DBUS_SYSTEM_BUS_ADDRESS, '--dest', 'com.zorv.IOControl.State',
+      '--object-path', '/com/zorv/IOControl/State', '--method', 'com.zorv.IOControl.State.SimRelayChanges'],
+    (error, stdout) => {
+      if (error)
+        return reject(error);
+      const changes = [...stdout.matchAll(/\((?:uint32 )?(\d+), (true|false), (?:int64 )?(-?\d+)\)/g)];
+      resolve(changes.map(([, port, active, time]) => ({ port: Number(port), active: active === 'true', time: Number(time) })));
+    });
+  });
+  // The same log once it holds @count changes (or after @timeoutMs).
+  camera.relayChangesAfter = async (count, timeoutMs = 5000) => {
+    for (let waited = 0; ; waited += 100) {
+      const changes = await camera.relayChanges();
+      if (changes.length >= count || waited >= timeoutMs)
+        return changes;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  };
 
   // Stops the daemon first (SIGTERM: it ends its main loop, joins its request
   // threads and removes its registry files), then the simulator and the bus.

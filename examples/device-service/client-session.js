@@ -6,6 +6,7 @@
 const { Cam } = require('onvif');
 
 const { startCamera } = require('./camera');
+const { request, relaySettings, relayState, relays, inputs } = require('./onvif-requests');
 
 function call(cam, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -35,6 +36,8 @@ async function session(camera) {
       console.log(`    capabilities ${JSON.stringify(s.capabilities.capabilities)}`);
   }
 
+  await relayRoad(cam, camera);
+
   const intruder = new Cam({
     hostname: camera.hostname, port: camera.port, path: camera.path, autoconnect: false,
     username: camera.username, password: 'guessed',
@@ -48,6 +51,36 @@ async function session(camera) {
     await call(cam, 'getScopes');
   } catch (error) {
     console.log(`getScopes, which the reference daemon does not offer: the client reports\n  ${error.message}`);
+  }
+}
+
+// The road of a typical request: new settings for relay 1, read back, the
+// relay switched, and the simulated camera's log of its relay's states.
+async function relayRoad(cam, camera) {
+  const describe = (relay) => `relay ${relay.$.token}: ${relay.properties[0].mode}, delay ${relay.properties[0].delayTime}, ` +
+    `idle ${relay.properties[0].idleState}`;
+  console.log('GetRelayOutputs (through the client\'s request transport):');
+  for (const relay of await relays(cam))
+    console.log(`  ${describe(relay)}`);
+  console.log('GetDigitalInputs:');
+  for (const input of await inputs(cam))
+    console.log(`  input ${input.$.token}: idle ${input.$.IdleState}`);
+
+  await request(cam, relaySettings('1', 'Monostable', 'PT2S', 'closed'));
+  console.log('SetRelayOutputSettings relay 1: Monostable, delay PT2S, idle closed; read back:');
+  for (const relay of await relays(cam))
+    console.log(`  ${describe(relay)}`);
+  await request(cam, relayState('1', 'active'));
+  console.log('SetRelayOutputState relay 1 active; the simulated camera logs its relay:');
+  const changes = await camera.relayChangesAfter(2);
+  for (const change of changes) {
+    const after = ((change.time - changes[0].time) / 1e6).toFixed(2);
+    console.log(`  +${after} s  port ${change.port} ${change.active ? 'active' : 'inactive'}`);
+  }
+  try {
+    await request(cam, relaySettings('1', 'Monostable', 'PT0S', 'closed'));
+  } catch (error) {
+    console.log(`SetRelayOutputSettings with a delay of PT0S: the client reports\n  ${error.message}`);
   }
 }
 

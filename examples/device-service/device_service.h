@@ -131,6 +131,18 @@ struct tds__DeviceServiceCapabilities {
     struct tds__SystemCapabilities *System 1;
 };
 
+/* tmd:Capabilities, the device-IO service's own capabilities. */
+struct tmd__DeviceIOServiceCapabilities {
+    @int VideoSources 1;
+    @int VideoOutputs 1;
+    @int AudioSources 1;
+    @int AudioOutputs 1;
+    @int RelayOutputs 1;
+    @int SerialPorts 1;
+    @int DigitalInputs 1;
+    @enum xsd__boolean DigitalInputOptions 1;
+};
+
 /* A service's capabilities as the service registry hands them out: one
  * element, as XML text. */
 struct _tds__Service_Capabilities {
@@ -214,6 +226,20 @@ struct _tmd__GetRelayOutputOptionsResponse {
     struct tmd__RelayOutputOptions *RelayOutputOptions 0;
 };
 
+struct _tmd__GetDigitalInputConfigurationOptions {
+    tt__ReferenceToken Token 0;
+};
+struct _tmd__GetDigitalInputConfigurationOptionsResponse {
+    struct tmd__DigitalInputConfigurationInputOptions *DigitalInputOptions 1;
+};
+
+struct _tmd__SetDigitalInputConfigurations {
+    int __sizeDigitalInputs 1;
+    struct tt__DigitalInput *DigitalInputs 1;
+};
+struct _tmd__SetDigitalInputConfigurationsResponse {
+};
+
 /* ----- operations ----- */
 
 //gsoap tds service method-action: GetSystemDateAndTime http://www.onvif.org/ver10/device/wsdl/GetSystemDateAndTime
@@ -251,3 +277,13 @@ int __tmd__GetDigitalInputs(struct _tmd__GetDigitalInputs *tmd__GetDigitalInputs
 //gsoap tmd service method-action: GetRelayOutputOptions http://www.onvif.org/ver10/deviceIO/wsdl/GetRelayOutputOptions
 int __tmd__GetRelayOutputOptions(struct _tmd__GetRelayOutputOptions *tmd__GetRelayOutputOptions,
                                  struct _tmd__GetRelayOutputOptionsResponse *tmd__GetRelayOutputOptionsResponse);
+
+//gsoap tmd service method-action: GetDigitalInputConfigurationOptions http://www.onvif.org/ver10/deviceIO/wsdl/GetDigitalInputConfigurationOptions
+int __tmd__GetDigitalInputConfigurationOptions(
+    struct _tmd__GetDigitalInputConfigurationOptions *tmd__GetDigitalInputConfigurationOptions,
+    struct _tmd__GetDigitalInputConfigurationOptionsResponse *tmd__GetDigitalInputConfigurationOptionsResponse);
+
+//gsoap tmd service method-action: SetDigitalInputConfigurations http://www.onvif.org/ver10/deviceIO/wsdl/SetDigitalInputConfigurations
+int __tmd__SetDigitalInputConfigurations(
+    struct _tmd__SetDigitalInputConfigurations *tmd__SetDigitalInputConfigurations,
+    struct _tmd__SetDigitalInputConfigurationsResponse *tmd__SetDigitalInputConfigurationsResponse);

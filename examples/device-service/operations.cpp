@@ -1,25 +1,15 @@
 // The device service's operations: each one checks the caller's access,
 // then answers through librixutil wherever the library has the answer
 // (device parameters, the service registry and its capability producers,
-// the fault builders).
+// the fault builders). The I/O operations are in io_operations.cpp.
 #include "rixdeviceH.h"
 #include "rixutil.h"
+#include "operation_support.h"
 #include "security.h"
-#include "service_registration.h"
 
-using rixdevice::Access;
-using rixdevice::authorize;
+using namespace rixdevice;
 
 namespace {
-
-// Rows of the fault catalogue: general section, then device management.
-constexpr int kActionFailedRow = 15;
-constexpr int kNoSuchServiceIndex = 8;
-
-template <typename T> T *new_record(struct soap *soap)
-{
-    return static_cast<T *>(xsoap_malloc0(soap, sizeof(T)));
-}
 
 struct tt__DateTime *date_time(struct soap *soap, GDateTime *when)
 {
@@ -77,8 +67,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServices(struct soap *soap, struct _tds__Get
     GArray *services = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
     rix_services_get_services(services, request->IncludeCapability == xsd__boolean__true_);
     response->__sizeService = static_cast<int>(services->len);
-    response->Service = static_cast<struct tds__Service *>(
-        xsoap_malloc0(soap, sizeof(struct tds__Service) * (services->len ? services->len : 1)));
+    response->Service = new_records<struct tds__Service>(soap, services->len);
     for (guint i = 0; i < services->len; i++) {
         RixServiceInfo *info = g_array_index(services, RixServiceInfo *, i);
         struct tds__Service *service = &response->Service[i];
@@ -101,22 +90,41 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServices(struct soap *soap, struct _tds__Get
     return SOAP_OK;
 }
 
+// Device (with the camera's I/O counts) for the category Device, and the
+// device-IO service beside it for All, the default.
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds__GetCapabilities *request,
                                                  struct _tds__GetCapabilitiesResponse *response)
 {
     authorize(soap, Access::PreAuthentication);
+    bool all = request->__sizeCategory == 0;
     for (int i = 0; i < request->__sizeCategory; i++) {
         enum tt__CapabilityCategory category = request->Category[i];
         if (category != tt__CapabilityCategory__All && category != tt__CapabilityCategory__Device) {
             soap_fault_device_management(soap, kNoSuchServiceIndex, nullptr);
             return SOAP_FAULT;
         }
+        all = all || category == tt__CapabilityCategory__All;
     }
+    char *url = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
+    char *xaddr = xsoap_strdup(soap, url);
+    g_free(url);
+    int relays = rix_get_number_of_relay_outputs();
+
     auto *capabilities = new_record<struct tt__Capabilities>(soap);
     capabilities->Device = new_record<struct tt__DeviceCapabilities>(soap);
-    char *xaddr = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
-    capabilities->Device->XAddr = xsoap_strdup(soap, xaddr);
-    g_free(xaddr);
+    capabilities->Device->XAddr = xaddr;
+    capabilities->Device->IO = new_record<struct tt__IOCapabilities>(soap);
+    capabilities->Device->IO->InputConnectors = new_record<int>(soap);
+    *capabilities->Device->IO->InputConnectors = rix_get_number_of_digital_inputs();
+    capabilities->Device->IO->RelayOutputs = new_record<int>(soap);
+    *capabilities->Device->IO->RelayOutputs = relays;
+    if (all) {
+        // The reference daemon serves no media, so no video or audio.
+        capabilities->Extension = new_record<struct tt__CapabilitiesExtension>(soap);
+        capabilities->Extension->DeviceIO = new_record<struct tt__DeviceIOCapabilities>(soap);
+        capabilities->Extension->DeviceIO->XAddr = xaddr;
+        capabilities->Extension->DeviceIO->RelayOutputs = relays;
+    }
     response->Capabilities = capabilities;
     return SOAP_OK;
 }
@@ -132,81 +140,5 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
         !(response->SerialNumber = read_parameter(soap, "root.Properties.System.SerialNumber")) ||
         !(response->HardwareId = read_parameter(soap, "root.Properties.System.HardwareID")))
         return SOAP_FAULT;
-    return SOAP_OK;
-}
-
-namespace {
-
-// Device management's "ter:RelayToken" row: the token names no relay.
-constexpr int kRelayTokenIndex = 32;
-
-} // namespace
-
-SOAP_FMAC5 int SOAP_FMAC6 __tds__GetRelayOutputs(struct soap *soap, struct _tds__GetRelayOutputs *,
-                                                 struct _tds__GetRelayOutputsResponse *response)
-{
-    if (authorize(soap, Access::User) != SOAP_OK)
-        return SOAP_FAULT;
-    // The relays are the ports that the relay options describe.
-    int count = 0;
-    struct tmd__RelayOutputOptions *relays = rix_get_relay_output_options(soap, nullptr, &count);
-    response->RelayOutputs =
-        static_cast<struct tt__RelayOutput *>(xsoap_malloc0(soap, sizeof(struct tt__RelayOutput) * (count ? count : 1)));
-    for (int i = 0; i < count; i++) {
-        struct tt__RelayOutput *relay = &response->RelayOutputs[response->__sizeRelayOutputs];
-        relay->token = relays[i].token;
-        relay->Properties = new_record<struct tt__RelayOutputSettings>(soap);
-        if (!rix_get_relay_output(soap, relay->token, relay->Properties)) {
-            soap_fault_generic(soap, kActionFailedRow, nullptr);
-            return SOAP_FAULT;
-        }
-        response->__sizeRelayOutputs++;
-    }
-    return SOAP_OK;
-}
-
-SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputSettings(struct soap *soap,
-                                                        struct _tds__SetRelayOutputSettings *request,
-                                                        struct _tds__SetRelayOutputSettingsResponse *)
-{
-    if (authorize(soap, Access::User) != SOAP_OK)
-        return SOAP_FAULT;
-    return rix_set_relay_output_settings(soap, request->RelayOutputToken, request->Properties) ? SOAP_OK
-                                                                                               : SOAP_FAULT;
-}
-
-SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _tds__SetRelayOutputState *request,
-                                                     struct _tds__SetRelayOutputStateResponse *)
-{
-    if (authorize(soap, Access::User) != SOAP_OK)
-        return SOAP_FAULT;
-    if (!rix_set_relay_output(request->RelayOutputToken,
-                              request->LogicalState == tt__RelayLogicalState__active)) {
-        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
-        return SOAP_FAULT;
-    }
-    return SOAP_OK;
-}
-
-SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputs(struct soap *soap, struct _tmd__GetDigitalInputs *,
-                                                  struct _tmd__GetDigitalInputsResponse *response)
-{
-    if (authorize(soap, Access::User) != SOAP_OK)
-        return SOAP_FAULT;
-    response->DigitalInputs = rix_get_digital_inputs(soap, &response->__sizeDigitalInputs);
-    return SOAP_OK;
-}
-
-SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct _tmd__GetRelayOutputOptions *request,
-                                                       struct _tmd__GetRelayOutputOptionsResponse *response)
-{
-    if (authorize(soap, Access::User) != SOAP_OK)
-        return SOAP_FAULT;
-    response->RelayOutputOptions =
-        rix_get_relay_output_options(soap, request->RelayOutputToken, &response->__sizeRelayOutputOptions);
-    if (request->RelayOutputToken && !response->RelayOutputOptions) {
-        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
-        return SOAP_FAULT;
-    }
     return SOAP_OK;
 }

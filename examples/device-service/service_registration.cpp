@@ -14,16 +14,18 @@ constexpr const char *kDeviceIOFile = "deviceio.conf";
 
 std::string g_address;
 
-void serialize_device_capabilities(struct soap *soap, const void *object)
+// The registry's serialiser and writer of a record of type T: gSOAP's
+// generated functions of T, behind the untyped signatures.
+template <typename T, void (*Serialize)(struct soap *, const T *)>
+void serialize_record(struct soap *soap, const void *object)
 {
-    soap_serialize_tds__DeviceServiceCapabilities(
-        soap, static_cast<const struct tds__DeviceServiceCapabilities *>(object));
+    Serialize(soap, static_cast<const T *>(object));
 }
 
-int put_device_capabilities(struct soap *soap, const void *object, const char *tag, const char *type)
+template <typename T, int (*Put)(struct soap *, const T *, const char *, const char *)>
+int put_record(struct soap *soap, const void *object, const char *tag, const char *type)
 {
-    return soap_put_tds__DeviceServiceCapabilities(
-        soap, static_cast<const struct tds__DeviceServiceCapabilities *>(object), tag, type);
+    return Put(soap, static_cast<const T *>(object), tag, type);
 }
 
 char *device_capabilities()
@@ -48,8 +50,24 @@ char *device_capabilities()
     capabilities.Network = &network;
     capabilities.Security = &security;
     capabilities.System = &system;
-    return rix_serialize_capabilities("tds", kDeviceNamespace, &capabilities, "tds:Capabilities",
-                                      serialize_device_capabilities, put_device_capabilities);
+    return rix_serialize_capabilities(
+        "tds", kDeviceNamespace, &capabilities, "tds:Capabilities",
+        serialize_record<tds__DeviceServiceCapabilities, soap_serialize_tds__DeviceServiceCapabilities>,
+        put_record<tds__DeviceServiceCapabilities, soap_put_tds__DeviceServiceCapabilities>);
+}
+
+// The camera's relays and inputs, counted anew for every listing; the
+// reference daemon serves no media, audio or serial ports.
+char *device_io_capabilities()
+{
+    struct tmd__DeviceIOServiceCapabilities capabilities = {};
+    capabilities.RelayOutputs = rix_get_number_of_relay_outputs();
+    capabilities.DigitalInputs = rix_get_number_of_digital_inputs();
+    capabilities.DigitalInputOptions = xsd__boolean__true_;
+    return rix_serialize_capabilities(
+        "tmd", kDeviceIONamespace, &capabilities, "tmd:Capabilities",
+        serialize_record<tmd__DeviceIOServiceCapabilities, soap_serialize_tmd__DeviceIOServiceCapabilities>,
+        put_record<tmd__DeviceIOServiceCapabilities, soap_put_tmd__DeviceIOServiceCapabilities>);
 }
 
 void register_service(const char *namespace_uri, const char *path, RixCapabilityProducer producer,
@@ -65,7 +83,7 @@ void register_service(const char *namespace_uri, const char *path, RixCapability
 void register_services()
 {
     register_service(kDeviceNamespace, rix_util_device_xaddr_path(), device_capabilities, kDeviceFile);
-    register_service(kDeviceIONamespace, rix_util_device_xaddr_path(), nullptr, kDeviceIOFile);
+    register_service(kDeviceIONamespace, rix_util_device_xaddr_path(), device_io_capabilities, kDeviceIOFile);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 const OnvifServiceDevice = require('node-onvif/lib/modules/service-device');
+const onvifSoap = require('node-onvif/lib/modules/soap');
 
 const { startCamera } = require('../../examples/device-service/camera');
 
@@ -35,11 +36,21 @@ describe('the node-onvif client', () => {
     const own = services.find((s) => s.Namespace === 'http://www.onvif.org/ver10/device/wsdl');
     assert.equal(own.XAddr, camera.url);
     assert.equal(own.Capabilities.Capabilities.Security.$.UsernameToken, 'true');
+    const deviceIO = services.find((s) => s.Namespace === 'http://www.onvif.org/ver10/deviceIO/wsdl');
+    // It keeps the namespace declaration among the attributes.
+    const { 'xmlns:tmd': declared, ...attributes } = deviceIO.Capabilities.Capabilities.$;
+    assert.equal(declared, 'http://www.onvif.org/ver10/deviceIO/wsdl');
+    assert.deepEqual(attributes, {
+      VideoSources: '0', VideoOutputs: '0', AudioSources: '0', AudioOutputs: '0', RelayOutputs: '1', SerialPorts: '0',
+      DigitalInputs: '1', DigitalInputOptions: 'true',
+    });
   });
 
   it('reads the capabilities and the device information', async () => {
     const capabilities = await device.getCapabilities();
-    assert.equal(capabilities.data.GetCapabilitiesResponse.Capabilities.Device.XAddr, camera.url);
+    const { Device, Extension } = capabilities.data.GetCapabilitiesResponse.Capabilities;
+    assert.deepEqual(Device, { XAddr: camera.url, IO: { InputConnectors: '1', RelayOutputs: '1' } });
+    assert.equal(Extension.DeviceIO.RelayOutputs, '1');
     const information = await device.getDeviceInformation();
     assert.deepEqual(information.data.GetDeviceInformationResponse, {
       Manufacturer: 'Zorv', Model: 'Zorv Q1 Demo Camera', FirmwareVersion: '1.0.0', SerialNumber: 'ACCC8E000001',
@@ -52,6 +63,32 @@ describe('the node-onvif client', () => {
       const other = new OnvifServiceDevice({ xaddr: camera.url, ...credentials });
       await assert.rejects(other.getDeviceInformation(), { message: '400 Bad Request - Sender not authorized' });
     }
+  });
+
+  // Through the client's own envelope and transport, for the calls it has
+  // no method for: tds- and tt-prefixed elements.
+  function command(client, name, body) {
+    return onvifSoap.requestCommand(client.oxaddr, name, client._createRequestSoap(`<tds:${name}>${body}</tds:${name}>`));
+  }
+
+  it('reads the relays, gives one new settings and switches it, with credentials only', async () => {
+    const relay = async () => (await device.getRelayOutputs()).data.GetRelayOutputsResponse.RelayOutputs;
+    assert.deepEqual(await relay(),
+      { $: { token: '1' }, Properties: { Mode: 'Bistable', DelayTime: 'PT5S', IdleState: 'open' } });
+    await command(device, 'SetRelayOutputSettings', '<tds:RelayOutputToken>1</tds:RelayOutputToken><tds:Properties>' +
+      '<tt:Mode>Monostable</tt:Mode><tt:DelayTime>PT1S</tt:DelayTime><tt:IdleState>closed</tt:IdleState></tds:Properties>');
+    assert.deepEqual((await relay()).Properties, { Mode: 'Monostable', DelayTime: 'PT1S', IdleState: 'closed' });
+
+    const anonymous = new OnvifServiceDevice({ xaddr: camera.url });
+    const switchOn = (client) => command(client, 'SetRelayOutputState',
+      '<tds:RelayOutputToken>1</tds:RelayOutputToken><tds:LogicalState>active</tds:LogicalState>');
+    const refused = { message: '400 Bad Request - Sender not authorized' };
+    await assert.rejects(anonymous.getRelayOutputs(), refused);
+    await assert.rejects(switchOn(anonymous), refused);
+    assert.deepEqual(await camera.relayChanges(), []);
+
+    await switchOn(device);
+    assert.deepEqual((await camera.relayChangesAfter(2)).map((c) => [c.port, c.active]), [[1, true], [1, false]]);
   });
 
   it('reports an unknown operation with the fault reason', async () => {

@@ -8,6 +8,9 @@ const { after, before, describe, it } = require('node:test');
 const { Cam } = require('onvif');
 
 const { startCamera } = require('../../examples/device-service/camera');
+const {
+  DEVICE_IO, request, GET_RELAYS, relaySettings, relayState, relays, inputs,
+} = require('../../examples/device-service/onvif-requests');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -19,15 +22,6 @@ function newCam(camera, credentials) {
   return new Cam({
     hostname: camera.hostname, port: camera.port, path: camera.path, autoconnect: false, timeout: 5000,
     ...(credentials || {}),
-  });
-}
-
-// A request through the client's own transport, for operations it has no
-// call of its own for.
-function request(cam, body) {
-  return new Promise((resolve, reject) => {
-    cam._request({ body: cam._envelopeHeader() + body + cam._envelopeFooter() }, (error, data, xml) =>
-      (error ? reject(Object.assign(error, { xml })) : resolve(data)));
   });
 }
 
@@ -66,14 +60,46 @@ describe('the onvif client', () => {
     assert.equal(device.XAddr, camera.url);
     assert.deepEqual(device.version, { major: 2, minor: 60 });
     assert.deepEqual(device.capabilities.capabilities.security.$, { UsernameToken: true, HttpDigest: false });
+    const deviceIO = withCapabilities.find((s) => s.namespace === DEVICE_IO);
+    assert.deepEqual(deviceIO.capabilities.capabilities.$, {
+      VideoSources: 0, VideoOutputs: 0, AudioSources: 0, AudioOutputs: 0, RelayOutputs: 1, SerialPorts: 0,
+      DigitalInputs: 1, DigitalInputOptions: true,
+    });
     const without = await promised(newCam(camera), 'getServices', false);
     assert.equal(without.length, 2);
     assert.ok(without.every((s) => s.capabilities === undefined));
   });
 
-  it('reads the capabilities without credentials', async () => {
+  it('reads the capabilities without credentials, the I/O counted on the camera', async () => {
     const capabilities = await promised(newCam(camera), 'getCapabilities');
     assert.equal(capabilities.device.XAddr, camera.url);
+    assert.deepEqual(capabilities.extension.deviceIO, {
+      XAddr: camera.url, videoSources: 0, videoOutputs: 0, audioSources: 0, audioOutputs: 0, relayOutputs: 1,
+    });
+    // GetCapabilities and the device-IO service's listed capabilities count
+    // anew on each call.
+    const counts = async () => {
+      const { device, extension } = await promised(newCam(camera), 'getCapabilities');
+      const services = await promised(newCam(camera), 'getServices', true);
+      const deviceIO = services.find((s) => s.namespace === DEVICE_IO).capabilities.capabilities.$;
+      return [device.IO.inputConnectors, device.IO.relayOutputs, extension.deviceIO.relayOutputs,
+        deviceIO.DigitalInputs, deviceIO.RelayOutputs];
+    };
+    const scenarios = [
+      ['as the ports are', camera.originalScenario, [1, 1, 1, 1, 1]],
+      ['as the I/O control service reports them', `${camera.originalScenario}\n[io-control]\ninputs=3\noutputs=2\n`,
+        [3, 2, 2, 3, 2]],
+      ['with no I/O control service', camera.originalScenario.replace('absent=\n', 'absent=com.zorv.IOControl.State;\n'),
+        [0, 0, 0, 0, 0]],
+    ];
+    try {
+      for (const [name, scenario, expected] of scenarios) {
+        await camera.setScenario(scenario);
+        assert.deepEqual(await counts(), expected, name);
+      }
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
   });
 
   it('reads the device information with credentials, from the device parameters', async () => {
@@ -108,28 +134,101 @@ describe('the onvif client', () => {
       await assert.rejects(request(cam, body), { message: `ONVIF SOAP Fault: ${text}` }, body);
   });
 
-  it('takes the road of a typical request: relay settings, read back, the relay switched', async () => {
-    const relays = async () => (await request(cam, '<GetRelayOutputs xmlns="http://www.onvif.org/ver10/device/wsdl"/>'))[0]
-      .getRelayOutputsResponse[0].relayOutputs;
-    const [before] = await relays();
+  it('takes the road of a typical request: new relay settings, read back, the relay switched', async () => {
+    await camera.setScenario(camera.originalScenario);
+    const [before] = await relays(cam);
     assert.equal(before.$.token, '1');
-    await request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><Properties>' +
-      '<Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
-      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT3S</DelayTime>' +
-      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>');
-    const [after] = await relays();
-    assert.deepEqual(after.properties[0], { mode: ['Monostable'], delayTime: ['PT3S'], idleState: ['open'] });
-    await request(cam, '<SetRelayOutputState xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><LogicalState>active</LogicalState></SetRelayOutputState>');
-    await assert.rejects(request(cam, '<SetRelayOutputSettings xmlns="http://www.onvif.org/ver10/device/wsdl">' +
-      '<RelayOutputToken>1</RelayOutputToken><Properties><Mode xmlns="http://www.onvif.org/ver10/schema">Monostable</Mode>' +
-      '<DelayTime xmlns="http://www.onvif.org/ver10/schema">PT0S</DelayTime>' +
-      '<IdleState xmlns="http://www.onvif.org/ver10/schema">open</IdleState></Properties></SetRelayOutputSettings>'),
-    { message: 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid' });
-    const inputs = (await request(cam, '<GetDigitalInputs xmlns="http://www.onvif.org/ver10/deviceIO/wsdl"/>'))[0]
-      .getDigitalInputsResponse[0].digitalInputs;
-    assert.deepEqual(inputs.map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
+    assert.deepEqual(before.properties[0], { mode: ['Bistable'], delayTime: ['PT5S'], idleState: ['open'] });
+
+    await request(cam, relaySettings('1', 'Monostable', 'PT1S', 'closed'));
+    const [after] = await relays(cam);
+    assert.deepEqual(after.properties[0], { mode: ['Monostable'], delayTime: ['PT1S'], idleState: ['closed'] });
+    assert.deepEqual(await camera.relayChanges(), [], 'an inactive relay stays inactive under its new settings');
+
+    await request(cam, relayState('1', 'active'));
+    const [rise, fall] = await camera.relayChangesAfter(2);
+    assert.deepEqual([rise, fall].map((c) => [c.port, c.active]), [[1, true], [1, false]]);
+    const held = fall.time - rise.time;
+    assert.ok(held >= 990000 && held < 4500000, `held active ${held} µs: the new delay of 1 s, not the old one of 5 s`);
+
+    // A bistable relay stays active past its delay time, until it is switched back.
+    await request(cam, relaySettings('1', 'Bistable', 'PT1S', 'open'));
+    await request(cam, relayState('1', 'active'));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.deepEqual((await camera.relayChanges()).slice(2).map((c) => c.active), [true]);
+    await request(cam, relayState('1', 'inactive'));
+    assert.deepEqual((await camera.relayChanges()).slice(2).map((c) => c.active), [true, false]);
+  });
+
+  it('refuses the relay calls without valid credentials, the relay left as it was', async () => {
+    await camera.setScenario(camera.originalScenario);
+    const calls = [GET_RELAYS, relaySettings('1', 'Monostable', 'PT2S', 'closed'), relayState('1', 'active')];
+    for (const client of [newCam(camera), newCam(camera, { username: camera.username, password: 'guessed' })]) {
+      for (const body of calls)
+        await assert.rejects(request(client, body), { message: NOT_AUTHORIZED }, body);
+    }
+    assert.deepEqual(await camera.relayChanges(), []);
+    const [relay] = await relays(cam);
+    assert.deepEqual(relay.properties[0], { mode: ['Bistable'], delayTime: ['PT5S'], idleState: ['open'] });
+  });
+
+  it('refuses relay calls for what is no relay and delay times out of range', async () => {
+    const unknownRelay = 'ONVIF SOAP Fault: Unknown relay tokenThe token reference is unknown';
+    const cases = [
+      [relaySettings('7', 'Bistable', 'PT1S', 'open'), unknownRelay],
+      [relaySettings('0', 'Bistable', 'PT1S', 'open'), unknownRelay], // port 0 is an input
+      [relayState('7', 'active'), unknownRelay],
+      [relayState('0', 'active'), unknownRelay],
+      [relaySettings('1', 'Monostable', 'PT0S', 'open'), 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid'],
+      [relaySettings('1', 'Bistable', 'PT10001S', 'open'), 'ONVIF SOAP Fault: Invalid dataMonostable delay time not valid'],
+    ];
+    for (const [body, message] of cases)
+      await assert.rejects(request(cam, body), { message }, body);
+  });
+
+  it('lists the digital inputs', async () => {
+    assert.deepEqual((await inputs(cam)).map((i) => i.$), [{ token: '0', IdleState: 'open' }]);
+  });
+
+  it('reads the idle states that an input offers and gives it one of them', async () => {
+    const options = async (token, client = cam) => (await request(client,
+      `<GetDigitalInputConfigurationOptions xmlns="${DEVICE_IO}">${token ? `<Token>${token}</Token>` : ''}` +
+      '</GetDigitalInputConfigurationOptions>'))[0].getDigitalInputConfigurationOptionsResponse[0]
+      .digitalInputOptions[0].idleState;
+    const configure = (...inputs) => request(cam, `<SetDigitalInputConfigurations xmlns="${DEVICE_IO}">` +
+      inputs.map(([token, state]) => `<DigitalInputs token="${token}" IdleState="${state}"/>`).join('') +
+      '</SetDigitalInputConfigurations>');
+    const idleStates = async () => (await inputs(cam)).map((i) => i.$.IdleState);
+
+    assert.deepEqual(await options(), ['open', 'closed']);
+    assert.deepEqual(await options('0'), ['open', 'closed']);
+    await assert.rejects(options('0', newCam(camera)), { message: NOT_AUTHORIZED });
+    await assert.rejects(options('1'), { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 1 does not exist' });
+
+    await configure(['0', 'closed']);
+    assert.deepEqual(await idleStates(), ['closed']);
+    // A request with an entry that cannot be taken changes nothing.
+    await assert.rejects(configure(['0', 'open'], ['1', 'open']),
+      { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 1 does not exist' });
+    assert.deepEqual(await idleStates(), ['closed']);
+    await configure(['0', 'open']);
+    assert.deepEqual(await idleStates(), ['open']);
+
+    // A read-only input offers one state, as its port entry's fourth boolean says.
+    const readOnly = (fourth) => camera.originalScenario.replace('[ioport 0]\n',
+      `[ioport 0]\nflag.ioport=true\nflag.readonly=true\nbooleans=false;false;false;${fourth}\n`);
+    try {
+      for (const [fourth, offered, other] of [['true', 'closed', 'open'], ['false', 'open', 'closed']]) {
+        await camera.setScenario(readOnly(fourth));
+        assert.deepEqual(await options('0'), [offered]);
+        await assert.rejects(configure(['0', other]),
+          { message: 'ONVIF SOAP Fault: Argument value invalidThe digital input 0 does not offer that idle state' });
+        await configure(['0', offered]);
+        assert.deepEqual(await idleStates(), [offered]);
+      }
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
   });
 
   it('reports a failed operation with the detail that the handler gave', async () => {

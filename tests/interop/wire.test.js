@@ -59,11 +59,40 @@ describe('the device service on the wire', () => {
     assert.deepEqual(child(options, NS.deviceIO, 'RelayOutputOptions').children.map((c) => `{${c.uri}}${c.local}`),
       ['Mode', 'Mode', 'DelayTimes'].map((n) => `{${NS.deviceIO}}${n}`));
 
+    const inputOptions = await answer('<tmd:GetDigitalInputConfigurationOptions><tmd:Token>0</tmd:Token>' +
+      '</tmd:GetDigitalInputConfigurationOptions>', token());
+    assert.deepEqual([inputOptions.uri, inputOptions.local], [NS.deviceIO, 'GetDigitalInputConfigurationOptionsResponse']);
+    assert.deepEqual(child(inputOptions, NS.deviceIO, 'DigitalInputOptions').children.map((c) => `{${c.uri}}${c.local}=${c.text}`),
+      [`{${NS.deviceIO}}IdleState=open`, `{${NS.deviceIO}}IdleState=closed`]);
+    const configured = await answer('<tmd:SetDigitalInputConfigurations><tmd:DigitalInputs token="0" IdleState="open"/>' +
+      '</tmd:SetDigitalInputConfigurations>', token());
+    assert.deepEqual([configured.uri, configured.local, configured.children], [NS.deviceIO, 'SetDigitalInputConfigurationsResponse', []]);
+    const inputs = await answer('<tmd:GetDigitalInputs/>', token());
+    assert.deepEqual(child(inputs, NS.deviceIO, 'DigitalInputs').attributes, { token: '0', IdleState: 'open' });
+
+    // All the capabilities: the device's with its I/O, and the device-IO
+    // service's in the extension; the category Device leaves that out.
+    const all = child(await answer('<tds:GetCapabilities/>'), NS.device, 'Capabilities');
+    const io = child(child(all, NS.schema, 'Device'), NS.schema, 'IO');
+    assert.deepEqual(io.children.map((c) => `{${c.uri}}${c.local}=${c.text}`),
+      [`{${NS.schema}}InputConnectors=1`, `{${NS.schema}}RelayOutputs=1`]);
+    const deviceIO = child(child(all, NS.schema, 'Extension'), NS.schema, 'DeviceIO');
+    assert.deepEqual(deviceIO.children.map((c) => c.local),
+      ['XAddr', 'VideoSources', 'VideoOutputs', 'AudioSources', 'AudioOutputs', 'RelayOutputs']);
+    assert.deepEqual(foreignElements(all, NS.schema), []);
+    const device = child(await answer('<tds:GetCapabilities><tds:Category>Device</tds:Category></tds:GetCapabilities>'),
+      NS.device, 'Capabilities');
+    assert.deepEqual(device.children.map((c) => `{${c.uri}}${c.local}`), [`{${NS.schema}}Device`]);
+
     const services = await answer('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>');
     for (const service of services.children) {
       assert.ok(child(service, NS.device, 'Namespace') && child(service, NS.device, 'XAddr'));
       assert.deepEqual(foreignElements(child(service, NS.device, 'Version'), NS.schema), []);
     }
+    const listed = services.children.find((s) => child(s, NS.device, 'Namespace').text === NS.deviceIO);
+    const own = child(child(listed, NS.device, 'Capabilities'), NS.deviceIO, 'Capabilities');
+    assert.equal(own.attributes.RelayOutputs, '1');
+    assert.equal(own.attributes.DigitalInputOptions, 'true');
   });
 
   const bad = {

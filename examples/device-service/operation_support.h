@@ -1,0 +1,32 @@
+/* What the device service's operations share: answer records allocated
+ * zeroed in the request's context memory, and the rows of the fault
+ * catalogue that they answer with. */
+#pragma once
+
+#include <cstddef>
+
+#include "rixutil.h"
+
+namespace rixdevice {
+
+// Rows of the catalogue's general section.
+constexpr int kArgumentValueInvalidRow = 10;
+constexpr int kActionFailedRow = 15;
+
+// Rows of its device management section.
+constexpr int kNoSuchServiceIndex = 8;
+constexpr int kRelayTokenIndex = 32;
+
+// @count zeroed records of type T in context memory; at least one is
+// allocated, so that an empty list is a valid pointer too.
+template <typename T> T *new_records(struct soap *soap, std::size_t count = 1)
+{
+    return static_cast<T *>(xsoap_malloc0(soap, sizeof(T) * (count ? count : 1)));
+}
+
+template <typename T> T *new_record(struct soap *soap)
+{
+    return new_records<T>(soap);
+}
+
+} // namespace rixdevice
