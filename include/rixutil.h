@@ -746,7 +746,9 @@ RIXUTIL_API const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *d
  * Every builder leaves an ONVIF fault in @p soap's fault member, replacing
  * any earlier fault of the context; the handler then returns SOAP_FAULT and
  * gSOAP sends it. The fault's pieces live in context memory until the
- * request ends.
+ * request ends, except the catalogue's constant parts (a row's wrapped
+ * default detail, its second-level subcode record), prepared once and
+ * shared by every fault: read a built fault, do not change it in place.
  *
  * The fault's detail is one text, wrapped as `<SOAP-ENV:Text>` text
  * `</SOAP-ENV:Text>` and sent as literal XML. The text is @p text when it is
@@ -1094,7 +1096,10 @@ typedef int (*RixPutFunc)(struct soap *soap, const void *object, const char *tag
 /**
  * Writes @p object as XML text: a private gSOAP context with the one
  * namespace binding @p prefix = @p namespace_uri writes it under element
- * @p tag, NULL pointers written as nil elements (SOAP_XML_NIL).
+ * @p tag, NULL pointers written as nil elements (SOAP_XML_NIL). The context
+ * is the call's alone while it runs (each thread keeps one for its calls,
+ * reset before each and freed when the thread ends): @p serialize and
+ * @p put must not keep it beyond the call.
  * @return everything gSOAP wrote (an XML declaration may come first; "" if
  * it wrote nothing), whole even where gSOAP stopped at an error of its own.
  * @ownership transfer full: free with g_free.

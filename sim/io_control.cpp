@@ -270,6 +270,15 @@ void reset(Simulator &sim)
     state = State();
 }
 
+// The relays keep their states; their running sequences end with the
+// context that their timers are on.
+void stop(Simulator &sim)
+{
+    std::lock_guard<std::mutex> lock(states_mutex);
+    for (auto &entry : state_of(sim).relays)
+        stop_sequence(entry.second);
+}
+
 bool invalid(GError **error, const char *group, const std::string &why)
 {
     g_set_error(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_INVALID_VALUE, "[%s]: %s", group, why.c_str());
@@ -440,7 +449,7 @@ bool set_input_trig(Simulator &sim, unsigned index, const std::string &trig)
 
 void add_io_control_service(Simulator &sim)
 {
-    sim.add_service({kIOControlBusName, kIOControlPath, kIOControlInterface, kMethods, handle, reset, load});
+    sim.add_service({kIOControlBusName, kIOControlPath, kIOControlInterface, kMethods, handle, reset, load, stop});
 }
 
 } // namespace rixsim

@@ -78,6 +78,7 @@ struct Registration {
     MethodHandler handler = nullptr;
     ResetHandler reset = nullptr;
     LoadHandler load = nullptr;
+    StopHandler stop = nullptr;
     bool defined = false; // by add_service (kept by reset)
     std::map<std::string, Property> properties;
     // What is registered on the connection at the moment.
@@ -553,7 +554,20 @@ void Simulator::stop()
     std::lock_guard<std::mutex> names_lock(impl_->names_mutex);
     if (!impl_->connection)
         return;
-    impl_->run_on_thread([this] { impl_->unregister_all(); });
+    std::vector<StopHandler> stops;
+    {
+        auto lock = this->lock();
+        for (const auto &[key, r] : impl_->registrations)
+            if (r.stop)
+                stops.push_back(r.stop);
+    }
+    // Without their objects no call can start anything new; then the
+    // services end what they had pending on this context.
+    impl_->run_on_thread([&] {
+        impl_->unregister_all();
+        for (StopHandler stop : stops)
+            stop(*this);
+    });
     g_main_loop_quit(impl_->loop);
     g_thread_join(impl_->thread);
     // GDBus frees an unregistered object's data from an idle on the
@@ -588,6 +602,7 @@ void Simulator::add_service(const ServiceDefinition &definition)
         r.handler = definition.handler;
         r.reset = definition.reset;
         r.load = definition.load;
+        r.stop = definition.stop;
         r.defined = true;
         if (r.reset)
             r.reset(*this);

@@ -100,6 +100,10 @@ using MethodHandler = void (*)(Simulator &sim, GDBusMethodInvocation *invocation
                                const char *method, GVariant *parameters);
 // Resets the service's own state to empty (Simulator::reset).
 using ResetHandler = void (*)(Simulator &sim);
+// Ends the service's pending work on the serving context (timers) when the
+// simulator stops, keeping its state for a restart (Simulator::stop). Runs on
+// the simulator's thread.
+using StopHandler = void (*)(Simulator &sim);
 // Takes the service's groups from a scenario key file; FALSE with @error
 // rejects the scenario.
 using LoadHandler = bool (*)(Simulator &sim, GKeyFile *scenario, GError **error);
@@ -115,6 +119,7 @@ struct ServiceDefinition {
     MethodHandler handler = nullptr;
     ResetHandler reset = nullptr;  // optional
     LoadHandler load = nullptr;    // optional
+    StopHandler stop = nullptr;    // optional
 };
 
 class Simulator {
@@ -127,7 +132,9 @@ public:
     // Connects to the bus at @address (NULL: DBUS_SYSTEM_BUS_ADDRESS), owns
     // the services' names and serves them from a thread of its own.
     bool start(const char *address, GError **error);
-    // Stops serving and disconnects; harmless when not started.
+    // Stops serving and disconnects; harmless when not started. The scenario
+    // stays as it is, for the next start(); what the services had pending
+    // (a relay's running sequence) ends.
     void stop();
     bool running() const;
 

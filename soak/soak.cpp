@@ -1,8 +1,9 @@
 /* The soak: threads making mixed calls of every family against the simulated
  * camera for a bounded time while another thread arms and disarms its faults
  * at random (an absent service, error answers, busy answers, replies of the
- * wrong type, slow answers, failures of the certificate-set store). Every call must give a result that its contract
- * allows; at the end, with the faults cleared, every family must answer
+ * wrong type, slow answers, failures of the platform's stores and file
+ * reader, the lens selection service gone). Every call must give a result
+ * that its contract allows; at the end, with the faults cleared, every family must answer
  * normally again. Reports calls per second and the resident size after the
  * warm-up and at the end; run under AddressSanitizer by tools/soak, which
  * also checks for leaks at exit.
@@ -24,9 +25,15 @@
 #include <vector>
 
 #include <cert_set_control.h>
+#include <param_file_control.h>
+#include <ws_conf.h>
+#include <ws_conf_control.h>
+
+#include "audio_control.h"
 
 #include "glib_holders.h"
 #include "io_ports.h"
+#include "lens_selection.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "service_record.h"
@@ -52,6 +59,7 @@ constexpr unsigned kInput = 0;
 constexpr unsigned kBistableRelay = 1;
 constexpr unsigned kMonostableRelay = 2;
 constexpr const char *kCertificateSet = "https";
+constexpr int kPtzCameras = 2;
 
 // Each call says whether its result is one that the contract allows; with
 // @healthy (no fault armed) only the normal answer is.
@@ -300,6 +308,101 @@ bool convert_pem(bool)
     return base64 == server_base64 && rix_pem_to_der_base64(&untouched, no_certificate.get()) == 1 && !untouched;
 }
 
+// Audio on the device, and on the second of the two sources.
+bool probe_audio(bool healthy)
+{
+    int disabled = rix_util_audio_service_disabled();
+    return disabled == 0 || (!healthy && disabled == 1);
+}
+
+bool is_flag(int value) { return value == 0 || value == 1; }
+
+// The PTZ camera count, kept by the library from its first read: the
+// scenario's, or 0 when that read met a fault. Any later call that gives
+// another count than the first seen is -1.
+int ptz_cameras()
+{
+    static std::atomic<int> first{-1};
+    int cameras = rix_util_ptz_nbr_of_cameras();
+    int seen = -1;
+    if (!first.compare_exchange_strong(seen, cameras) && seen != cameras)
+        return -1;
+    return cameras == 0 || cameras == kPtzCameras ? cameras : -1;
+}
+
+// Channel 0 is usable, channel 1's gate is shut (no fault opens it); with
+// no camera kept there is no channel, so neither is switched off, but the
+// service is.
+bool probe_ptz_service(bool healthy)
+{
+    int cameras = ptz_cameras();
+    int disabled = rix_util_ptz_service_disabled();
+    int channel_0 = rix_util_ptz_service_disabled_channel(0);
+    int channel_1 = rix_util_ptz_service_disabled_channel(1);
+    if (cameras <= 0)
+        return cameras == 0 && disabled == 1 && channel_0 == 0 && channel_1 == 0;
+    if (channel_1 != 1)
+        return false;
+    return (disabled == 0 && channel_0 == 0) || (!healthy && is_flag(disabled) && is_flag(channel_0));
+}
+
+// Camera 1 moves in pan and tilt, camera 2 zooms; nothing without cameras.
+bool probe_absolute_moves(bool healthy)
+{
+    int cameras = ptz_cameras();
+    int pan_tilt = rix_util_ptz_absolutemove_pantilt_supported();
+    int zoom = rix_util_ptz_absolutemove_zoom_supported();
+    if (cameras <= 0)
+        return cameras == 0 && pan_tilt == 0 && zoom == 0;
+    return (pan_tilt == 1 && zoom == 1) || (!healthy && is_flag(pan_tilt) && is_flag(zoom));
+}
+
+bool probe_sensor_rotation(bool healthy)
+{
+    int supported = rix_util_sensor_rotation_supported();
+    return supported == 1 || (!healthy && supported == 0);
+}
+
+// The media configuration's store, open for the whole run.
+WsConf *media_store = nullptr;
+
+// Source 0 is driven by node 1 (ptz0), never by node 2 (ptz1).
+bool validate_source_and_ptz(bool healthy)
+{
+    return (rix_util_validate_source_and_ptz(media_store, "0", "ptz0") || !healthy) &&
+           !rix_util_validate_source_and_ptz(media_store, "0", "ptz1");
+}
+
+// The tokens as a vector and as one text; a failure leaves the output alone
+// and gives the reader's error.
+bool media_profile_names(bool healthy)
+{
+    char **names = nullptr;
+    rix::ErrorPtr error;
+    bool good;
+    if (rix_util_get_onvif_media_profiles_names_strv(&names, rix::out(error))) {
+        rix::StrvPtr owned(names);
+        good = !error && g_strv_length(names) == 3 && std::strcmp(names[0], "profile_0") == 0 &&
+               std::strcmp(names[2], "profile_2") == 0;
+    } else {
+        good = !healthy && error && !names;
+    }
+    char *joined = nullptr;
+    rix::ErrorPtr joined_error;
+    if (rix_util_get_onvif_media_profiles_names(&joined, rix::out(joined_error))) {
+        rix::CharPtr owned(joined);
+        return good && !joined_error && std::strcmp(joined, "profile_0 profile_1 profile_2") == 0;
+    }
+    return good && !healthy && joined_error && !joined;
+}
+
+// Two of the three profiles use "vsc0"; a store that fails hands out fewer.
+bool profile_use_count(bool healthy)
+{
+    int count = rix_util_get_usecount(media_store, "vsc0", "VideoSourceConfigurationToken");
+    return count == 2 || (!healthy && count >= 0 && count < 2);
+}
+
 struct Family {
     const char *name;
     Call call;
@@ -325,6 +428,13 @@ const Family kFamilies[] = {
     {"certificate-set round trip", round_trip_certificate_set},
     {"cipher list conversion", convert_cipher_lists},
     {"PEM conversion", convert_pem},
+    {"audio probe", probe_audio},
+    {"PTZ camera count and service", probe_ptz_service},
+    {"PTZ absolute moves", probe_absolute_moves},
+    {"sensor rotation", probe_sensor_rotation},
+    {"video source and PTZ node", validate_source_and_ptz},
+    {"media profile names", media_profile_names},
+    {"profile use count", profile_use_count},
 };
 constexpr size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
@@ -341,6 +451,7 @@ const FaultyMethod kFaultyMethods[] = {
     {rixsim::kParameterInterface, "SimSetParameter", rixsim::kParameterBusName},
     {rixsim::kStorageInterface, "GetStorageInfo", rixsim::kStorageBusName},
     {rixsim::kPropertiesInterface, "Get", rixsim::kLegacyIOBusName},
+    {rixsim::kPropertiesInterface, "Get", rixsim::kAudioBusName},
     {rixsim::kPropertiesInterface, "Set", kPropertyBus},
     {rixsim::kIOControlInterface, "GetNbrPorts", rixsim::kIOControlBusName},
     {rixsim::kIOControlInterface, "GetPortProps", rixsim::kIOControlBusName},
@@ -349,12 +460,17 @@ const FaultyMethod kFaultyMethods[] = {
     {rixsim::kIOControlInterface, "GetState", rixsim::kIOControlBusName},
 };
 const char *const kRemovableServices[] = {rixsim::kParameterBusName, rixsim::kStorageBusName, kPropertyBus,
-                                          rixsim::kIOControlBusName, rixsim::kLegacyIOBusName};
+                                          rixsim::kIOControlBusName, rixsim::kLegacyIOBusName,
+                                          rixsim::kAudioBusName};
 // The store's calls that the armer makes fail (the others cannot).
 const CertSetCall kFailingStoreCalls[] = {CERT_SET_CALL_INIT,      CERT_SET_CALL_LOOKUP,      CERT_SET_CALL_COPY_SET,
                                           CERT_SET_CALL_IS_CERT,   CERT_SET_CALL_IS_CA,       CERT_SET_CALL_INSERT_CERT,
                                           CERT_SET_CALL_INSERT_CA, CERT_SET_CALL_WRITE,       CERT_SET_CALL_GET_CERT,
                                           CERT_SET_CALL_GET_CA};
+const WsConfCall kWsConfCalls[] = {WS_CONF_CALL_FIND_GRP_BY_TOKEN, WS_CONF_CALL_GET_INT_VALUE,
+                                   WS_CONF_CALL_GET_GROUP_SIZE, WS_CONF_CALL_GET_ALL_TOKENS,
+                                   WS_CONF_CALL_GET_STR_VALUE_BY_TOKEN};
+const ParamFileCall kParamFileCalls[] = {PARAM_FILE_CALL_GET_ALL_GROUPS, PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS};
 
 Fault random_fault(std::mt19937 &random, const FaultyMethod &target)
 {
@@ -374,18 +490,57 @@ Fault random_fault(std::mt19937 &random, const FaultyMethod &target)
     }
 }
 
+// Takes a service off the bus for a while; the lens selection service, which
+// the bus starts, stops being activatable meanwhile.
+void withdraw_service(rixsim::Simulator &sim, std::mt19937 &random)
+{
+    const size_t pick = random() % (G_N_ELEMENTS(kRemovableServices) + 1);
+    const gulong absence = 20000 + random() % 80000;
+    if (pick == G_N_ELEMENTS(kRemovableServices)) {
+        sim.set_activatable(rixsim::kLensSelectionBusName, false);
+        g_usleep(absence);
+        rixsim::install_lens_selection(sim, "false");
+        return;
+    }
+    sim.set_service_present(kRemovableServices[pick], false);
+    g_usleep(absence);
+    sim.set_service_present(kRemovableServices[pick], true);
+}
+
+// Makes one call of a platform stand-in fail (the configuration store and
+// the file reader after a few more successes), or lets the stand-in work
+// again.
+void fail_platform_call(std::mt19937 &random)
+{
+    const bool fail = random() % 2;
+    switch (random() % 3) {
+    case 0: {
+        CertSetCall call = kFailingStoreCalls[random() % G_N_ELEMENTS(kFailingStoreCalls)];
+        cert_set_control_fail(call, fail ? 1 + static_cast<int>(random() % 5) : 0);
+        break;
+    }
+    case 1:
+        if (fail)
+            ws_conf_control_fail(kWsConfCalls[random() % G_N_ELEMENTS(kWsConfCalls)], random() % 3);
+        else
+            ws_conf_control_reset();
+        break;
+    default:
+        if (fail)
+            param_file_control_fail(kParamFileCalls[random() % G_N_ELEMENTS(kParamFileCalls)], random() % 3);
+        else
+            param_file_control_reset();
+    }
+}
+
 void arm_faults(rixsim::Simulator &sim, const std::atomic<bool> &running)
 {
     std::mt19937 random(20240611);
     while (running) {
         if (random() % 5 == 0) {
-            const char *service = kRemovableServices[random() % G_N_ELEMENTS(kRemovableServices)];
-            sim.set_service_present(service, false);
-            g_usleep(20000 + random() % 80000);
-            sim.set_service_present(service, true);
-        } else if (random() % 4 == 0) {
-            CertSetCall call = kFailingStoreCalls[random() % G_N_ELEMENTS(kFailingStoreCalls)];
-            cert_set_control_fail(call, random() % 2 ? 1 + static_cast<int>(random() % 5) : 0);
+            withdraw_service(sim, random);
+        } else if (random() % 3 == 0) {
+            fail_platform_call(random);
         } else {
             const FaultyMethod &target = kFaultyMethods[random() % G_N_ELEMENTS(kFaultyMethods)];
             if (random() % 2)
@@ -400,6 +555,8 @@ void arm_faults(rixsim::Simulator &sim, const std::atomic<bool> &running)
     }
     sim.clear_faults();
     cert_set_control_reset();
+    ws_conf_control_reset();
+    param_file_control_reset();
     for (const char *service : kRemovableServices)
         sim.set_service_present(service, true);
 }
@@ -454,6 +611,22 @@ void set_scenario(rixsim::Simulator &sim)
         relay.active = "open";
         rixsim::set_io_port(sim, relay);
     }
+
+    sim.set_parameter("root.Properties.Audio.Audio", "yes");
+    rixsim::set_audio_sources(sim, {false, true});
+    rixsim::install_lens_selection(sim, "false");
+    const std::pair<const char *, const char *> ptz[] = {
+        {"root.PTZ.NbrOfCameras", "2"},
+        {"root.PTZ.ImageSource.I0.PTZEnabled", "true"},
+        {"root.PTZ.ImageSource.I1.PTZEnabled", "false"},
+        {"root.PTZ.PTZDriverStatuses.Driver1Status", "3"},
+        {"root.PTZ.PTZDriverStatuses.Driver2Status", "3"},
+        {"root.PTZ.Support.S1.AbsolutePan", "true"},
+        {"root.PTZ.Support.S1.AbsoluteTilt", "true"},
+        {"root.PTZ.Support.S2.AbsoluteZoom", "true"},
+    };
+    for (const auto &[name, value] : ptz)
+        sim.set_parameter(name, value);
 }
 
 std::string read_file(const std::string &path)
@@ -485,6 +658,25 @@ void fill_certificate_store(const std::string &root)
     }
     std::vector<std::string> supported = rixtest::supported_cipher_names();
     cipher_names = {supported.at(0), supported.at(supported.size() - 1)};
+}
+
+// The media configuration, read by the store and by the file reader, and a
+// library configuration without keys (a missing one is warned of at every
+// probe).
+void fill_media_configuration(const std::string &root)
+{
+    namespace fs = std::filesystem;
+    const std::string media = root + "/etc/ws/onvif/media/media.conf";
+    fs::create_directories(fs::path(media).parent_path());
+    std::ofstream(media) << "[WS.ONVIF.Media.VideoSource.0]\nToken=0\nSourceToken=0\n"
+                            "[WS.ONVIF.Media.PTZ.0]\nToken=ptz0\nNodeToken=1\n"
+                            "[WS.ONVIF.Media.PTZ.1]\nToken=ptz1\nNodeToken=2\n"
+                            "[WS.ONVIF.Media.Profile.0]\nToken=profile_0\nVideoSourceConfigurationToken=vsc0\n"
+                            "[WS.ONVIF.Media.Profile.1]\nToken=profile_1\nVideoSourceConfigurationToken=vsc0\n"
+                            "[WS.ONVIF.Media.Profile.2]\nToken=profile_2\nVideoSourceConfigurationToken=vsc1\n";
+    fs::create_directories(root + "/etc/sysconfig");
+    std::ofstream(root + "/etc/sysconfig/librixutil.conf");
+    media_store = ws_conf_open(media.c_str(), nullptr);
 }
 
 void register_services(const std::string &root)
@@ -524,6 +716,11 @@ int main(int argc, char **argv)
     rix::CharPtr root(g_dir_make_tmp("rix-soak-XXXXXX", nullptr));
     register_services(root.get());
     fill_certificate_store(root.get());
+    fill_media_configuration(root.get());
+    if (!media_store) {
+        std::fprintf(stderr, "soak: the media configuration cannot be opened\n");
+        return 1;
+    }
 
     // The daemon's main-loop thread, which runs the privileged operations.
     GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
@@ -582,17 +779,18 @@ int main(int argc, char **argv)
     std::printf("  all families: %lu calls, %.1f calls/s\n", total, total / elapsed);
     std::printf("  resident size: %ld KiB after warm-up, %ld KiB at the end (%s)\n", rss_start, rss_end,
                 flat ? "flat" : "GREW");
+    std::printf("  PTZ camera count kept from the first read: %d\n", rix_util_ptz_nbr_of_cameras());
     std::printf("  critical messages: %u\n", criticals.load());
     failures += !flat + (criticals > 0);
 
     unregister_services();
+    ws_conf_close(media_store);
     std::filesystem::remove_all(root.get());
     g_main_loop_quit(loop);
     main_loop_thread.join();
     g_main_loop_unref(loop);
     // The final calls may have left a monostable relay's timer pending: the
-    // reset ends it, as every test's reset does.
-    sim.reset();
+    // simulator's stop ends it, without a reset.
     camera.stop();
     std::printf("soak: %s\n", failures ? "FAILED" : "passed");
     return failures ? 1 : 0;

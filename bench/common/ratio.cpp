@@ -9,9 +9,30 @@ namespace rixbench {
 
 namespace {
 
-// How often and how long each repeated benchmark runs.
-constexpr double kRepeatedMinTime = 0.1;
-constexpr int kRepetitions = 20;
+// How long each repetition of a repeated benchmark runs, and how many there are.
+struct Repetitions {
+    double min_time;
+    int count;
+};
+constexpr Repetitions kRepeated = {0.1, 20};
+constexpr Repetitions kRepeatedBriefly = {0.02, 100};
+
+void apply(benchmark::internal::Benchmark *benchmark, Repetitions repetitions)
+{
+    benchmark->MinTime(repetitions.min_time)->Repetitions(repetitions.count)->UseRealTime();
+}
+
+std::string median_of(const std::string &function, int threads, Repetitions repetitions)
+{
+    // Google Benchmark's own naming of the runs of such a registration.
+    char options[64];
+    std::snprintf(options, sizeof options, "/min_time:%0.3f/repeats:%d/real_time", repetitions.min_time,
+                  repetitions.count);
+    std::string name = function + options;
+    if (threads != 0)
+        name += "/threads:" + std::to_string(threads);
+    return name + "_median";
+}
 
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -31,13 +52,17 @@ public:
     std::map<std::string, double> seconds_per_iteration;
 };
 
-} // namespace
-
-int run(int argc, char **argv, const std::vector<Ratio> &ratios)
+// Runs the benchmarks of each of @groups (filters) in turn, or all those the
+// command line names when there are none, then prints the ratios.
+int run_groups(int argc, char **argv, const std::vector<std::string> &groups, const std::vector<Ratio> &ratios,
+               const std::vector<Figure> &figures)
 {
     benchmark::Initialize(&argc, argv);
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    if (groups.empty())
+        benchmark::RunSpecifiedBenchmarks(&collector);
+    for (const std::string &group : groups)
+        benchmark::RunSpecifiedBenchmarks(&collector, group);
     benchmark::Shutdown();
 
     int status = 0;
@@ -60,34 +85,63 @@ int run(int argc, char **argv, const std::vector<Ratio> &ratios)
             std::printf("ratio %s: %.3f\n", ratio.name.c_str(), value);
         }
     }
+    for (const Figure &figure : figures) {
+        auto measured = collector.seconds_per_iteration.find(figure.benchmark);
+        if (measured == collector.seconds_per_iteration.end())
+            std::printf("figure %s: not measured\n", figure.name.c_str());
+        else
+            std::printf("figure %s: %.3f us\n", figure.name.c_str(), measured->second / figure.per * 1e6);
+    }
     return status;
 }
 
-int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios)
+int interleaved_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                       const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
     std::vector<char *> args(argv, argv + argc);
     // Before the caller's own flags, which may override them.
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregates[] = "--benchmark_report_aggregates_only=true";
     args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, aggregates});
-    return run(static_cast<int>(args.size()), args.data(), ratios);
+    return run_groups(static_cast<int>(args.size()), args.data(), groups, ratios, figures);
+}
+
+} // namespace
+
+int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+{
+    return run_groups(argc, argv, {}, ratios, figures);
+}
+
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
+{
+    return interleaved_groups(argc, argv, {}, ratios, figures);
+}
+
+int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                              const std::vector<Ratio> &ratios)
+{
+    return interleaved_groups(argc, argv, groups, ratios, {});
 }
 
 void repeated(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->MinTime(kRepeatedMinTime)->Repetitions(kRepetitions)->UseRealTime();
+    apply(benchmark, kRepeated);
 }
 
 std::string median(const std::string &function, int threads)
 {
-    // Google Benchmark's own naming of the runs of such a registration.
-    char options[64];
-    std::snprintf(options, sizeof options, "/min_time:%0.3f/repeats:%d/real_time", kRepeatedMinTime,
-                  kRepetitions);
-    std::string name = function + options;
-    if (threads != 0)
-        name += "/threads:" + std::to_string(threads);
-    return name + "_median";
+    return median_of(function, threads, kRepeated);
+}
+
+void repeated_briefly(benchmark::internal::Benchmark *benchmark)
+{
+    apply(benchmark, kRepeatedBriefly);
+}
+
+std::string median_brief(const std::string &function, int threads)
+{
+    return median_of(function, threads, kRepeatedBriefly);
 }
 
 } // namespace rixbench

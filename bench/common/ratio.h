@@ -22,13 +22,29 @@ struct Ratio {
     double limit;          // the most the candidate may cost, in baselines
 };
 
-int run(int argc, char **argv, const std::vector<Ratio> &ratios);
+// A figure to keep, printed after the ratios without a limit:
+//   figure <name>: <time of benchmark / per> us
+struct Figure {
+    std::string name;
+    std::string benchmark;
+    double per;
+};
+
+int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures = {});
 
 // As run, for benchmarks repeated to be compared on their medians (D-Bus
 // round trips, whose times drift with the load of the machine): the
 // repetitions of all benchmarks are run in random order, so that a drift
 // touches baseline and candidate alike, and only aggregates are printed.
-int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios);
+int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios,
+                    const std::vector<Figure> &figures = {});
+
+// As run_interleaved, the benchmarks run in groups (Google Benchmark filters)
+// one after the other, each interleaved within itself: for benchmarks whose
+// load lingers into the repetitions that follow them (eight threads that
+// keep a thread busy change how the scheduler then places it).
+int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
+                              const std::vector<Ratio> &ratios);
 
 // The registration of a benchmark for run_interleaved:
 // BENCHMARK(f)->Apply(rixbench::repeated), measured in real time.
@@ -36,5 +52,11 @@ void repeated(benchmark::internal::Benchmark *benchmark);
 // The name of the median of @function registered with repeated (and with
 // Threads(@threads) unless @threads is 0), for a Ratio.
 std::string median(const std::string &function, int threads = 0);
+
+// As repeated and median, for round trips of microseconds, whose times drift
+// faster than a D-Bus call's: shorter and more repetitions, interleaved more
+// finely.
+void repeated_briefly(benchmark::internal::Benchmark *benchmark);
+std::string median_brief(const std::string &function, int threads = 0);
 
 } // namespace rixbench

@@ -1,8 +1,13 @@
 /* One round trip to the main-loop thread: rix_util_main_loop_execute against
  * the bare handoff of a function with g_main_context_invoke and a
- * GMutex/GCond wait, with one caller and with eight at once. */
+ * GMutex/GCond wait, with one caller and with eight at once, and against the
+ * floor of any handoff to another thread, a futex ping-pong. Wake-ups are
+ * what these cost, and their times drift with the load of the machine: every
+ * benchmark is repeated, interleaved with the others, and medians are
+ * compared. */
 #include <benchmark/benchmark.h>
 
+#include "futex_ping_pong.h"
 #include "main_loop_thread.h"
 #include "ratio.h"
 #include "rixutil.h"
@@ -48,26 +53,51 @@ void bare_handoff(RixMainLoopFunc function, gpointer data)
 }
 
 template <void (*RoundTrip)(RixMainLoopFunc, gpointer)>
-void BM_RoundTrip(benchmark::State &state)
+void round_trip(benchmark::State &state)
 {
     long counter = 0;
     for (auto _ : state)
         RoundTrip(count, &counter);
     benchmark::DoNotOptimize(counter);
 }
-BENCHMARK_TEMPLATE(BM_RoundTrip, bare_handoff)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK_TEMPLATE(BM_RoundTrip, rix_util_main_loop_execute)->UseRealTime()->Threads(1)->Threads(8);
+
+// A serving thread of its own for each repetition, so that the median is
+// not that of one placement of it by the scheduler.
+void futex_ping_pong(benchmark::State &state)
+{
+    rixbench::FutexPingPong ping_pong;
+    long counter = 0;
+    for (auto _ : state)
+        ping_pong.call(count, &counter);
+    benchmark::DoNotOptimize(counter);
+}
+
+BENCHMARK(futex_ping_pong)->Apply(rixbench::repeated_briefly);
+BENCHMARK(round_trip<bare_handoff>)->Name("bare_handoff")->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
+BENCHMARK(round_trip<rix_util_main_loop_execute>)
+    ->Name("rix_util_main_loop_execute")
+    ->Apply(rixbench::repeated_briefly)
+    ->Threads(1)
+    ->Threads(8);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    using rixbench::median_brief;
     // Owns the default main context, as the daemon's main loop does: the
     // bare handoff then really crosses to that thread.
     rixtest::MainLoopThread main_loop;
-    return rixbench::run(argc, argv,
-                         {{"main-loop round trip, 1 caller", "BM_RoundTrip<bare_handoff>/real_time/threads:1",
-                           "BM_RoundTrip<rix_util_main_loop_execute>/real_time/threads:1", 1.2},
-                          {"main-loop round trip, 8 callers", "BM_RoundTrip<bare_handoff>/real_time/threads:8",
-                           "BM_RoundTrip<rix_util_main_loop_execute>/real_time/threads:8", 1.2}});
+    constexpr double kLimit = 0.8;
+    constexpr double kFloorLimit = 1.3;
+    // One caller and eight apart: eight callers keep the main-loop thread
+    // busy, and that would linger into the one-caller repetitions after them.
+    return rixbench::run_interleaved_in_groups(
+        argc, argv, {"/threads:1$|^futex_ping_pong", "/threads:8$"},
+        {{"main-loop round trip / bare handoff, 1 caller", median_brief("bare_handoff", 1),
+          median_brief("rix_util_main_loop_execute", 1), kLimit},
+         {"main-loop round trip / bare handoff, 8 callers", median_brief("bare_handoff", 8),
+          median_brief("rix_util_main_loop_execute", 8), kLimit},
+         {"main-loop round trip / futex ping-pong, 1 caller", median_brief("futex_ping_pong"),
+          median_brief("rix_util_main_loop_execute", 1), kFloorLimit}});
 }

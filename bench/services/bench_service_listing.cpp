@@ -1,7 +1,11 @@
-/* The service listing of a registry of 50 files, with the capabilities of
- * each service produced in this process (a serialised capabilities record,
- * as the service modules produce them) against the listing without them. */
+/* The service listing of registries of 10, 100 and 1000 files, with the
+ * capabilities of each service produced in this process (a serialised
+ * capabilities record, as the service modules produce them) against the
+ * listing without them, and what a listing of 1000 costs per service. File
+ * reads vary with the load of the machine: every benchmark is repeated,
+ * interleaved with the others, and medians are compared. */
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,7 +17,11 @@
 
 namespace {
 
-constexpr int kServices = 50;
+constexpr int kSizes[] = {10, 100, 1000};
+constexpr int kLargest = 1000;
+
+// The registry root of each size.
+std::map<int, std::string> roots;
 
 void serialize_capabilities(struct soap *soap, const void *object)
 {
@@ -44,10 +52,12 @@ char *produce_capabilities()
 
 void list_services(benchmark::State &state, gboolean with_capabilities)
 {
+    const int size = static_cast<int>(state.range(0));
+    g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
     for (auto _ : state) {
         GArray *services = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
         rix_services_get_services(services, with_capabilities);
-        if (services->len != kServices)
+        if (services->len != static_cast<guint>(size))
             state.SkipWithError("the listing lost services");
         for (guint i = 0; i < services->len; i++) {
             RixServiceInfo *info = g_array_index(services, RixServiceInfo *, i);
@@ -61,42 +71,63 @@ void list_services(benchmark::State &state, gboolean with_capabilities)
     }
 }
 
-void BM_ListServices(benchmark::State &state) { list_services(state, FALSE); }
-void BM_ListServicesWithCapabilities(benchmark::State &state) { list_services(state, TRUE); }
-BENCHMARK(BM_ListServices);
-BENCHMARK(BM_ListServicesWithCapabilities);
+void list_without_capabilities(benchmark::State &state) { list_services(state, FALSE); }
+void list_with_capabilities(benchmark::State &state) { list_services(state, TRUE); }
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    for (int size : kSizes)
+        benchmark->Arg(size);
+    benchmark->Apply(rixbench::repeated);
+}
+BENCHMARK(list_without_capabilities)->Apply(sizes);
+BENCHMARK(list_with_capabilities)->Apply(sizes);
 
 std::string file_name(int index) { return "service" + std::to_string(index) + ".conf"; }
 
-void register_services()
+void register_services(int size)
 {
     char quorb[] = "http://quorb/onvif/services";
     char onvif[] = "http://192.168.0.90/onvif/services";
-    for (int i = 0; i < kServices; i++) {
+    for (int i = 0; i < size; i++) {
         std::string namespace_uri = "http://www.onvif.org/ver10/bench" + std::to_string(i) + "/wsdl";
         RixServiceInfo info{namespace_uri.data(), quorb, onvif, reinterpret_cast<gpointer>(produce_capabilities), 2, 60};
         rix_services_register_service(&info, file_name(i).c_str());
     }
 }
 
+std::string with_size(const char *function, int size)
+{
+    return rixbench::median(std::string(function) + "/" + std::to_string(size));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    gchar *root = g_dir_make_tmp("rixutil-bench-XXXXXX", nullptr);
-    if (!root)
+    gchar *base = g_dir_make_tmp("rixutil-bench-XXXXXX", nullptr);
+    if (!base)
         return 1;
-    g_setenv("RIXUTIL_ROOT", root, TRUE);
-    register_services();
+    std::vector<rixbench::Ratio> ratios;
+    for (int size : kSizes) {
+        roots[size] = std::string(base) + "/" + std::to_string(size);
+        g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
+        register_services(size);
+        ratios.push_back({"listing of " + std::to_string(size) + " services, with capabilities / without",
+                          with_size("list_without_capabilities", size), with_size("list_with_capabilities", size),
+                          1.25});
+    }
 
-    int status = rixbench::run(argc, argv,
-                               {{"listing of 50 services, with capabilities vs without", "BM_ListServices",
-                                 "BM_ListServicesWithCapabilities", 0}});
+    int status = rixbench::run_interleaved(
+        argc, argv, ratios,
+        {{"listing of 1000 services, per service, without capabilities",
+          with_size("list_without_capabilities", kLargest), kLargest},
+         {"listing of 1000 services, per service, with capabilities", with_size("list_with_capabilities", kLargest),
+          kLargest}});
 
-    for (int i = 0; i < kServices; i++)
-        rix_services_unregister_service(file_name(i).c_str());
+    // The producers live in this process only: the files go with the roots.
     std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    g_free(root);
+    std::filesystem::remove_all(base, ignored);
+    g_free(base);
     return status;
 }

@@ -1,23 +1,53 @@
 /* The command-source stand-in: a GSource on the default main context with a
- * FIFO of waiting commands. Each caller's command lives on its own stack with
- * its own condition variable, so a finished command wakes only its caller. */
+ * lock-free queue of waiting commands. Each caller's command lives on its own
+ * stack with its own completion word, so a finished command wakes only its
+ * caller and no caller waits for a lock that another one holds. */
 #include "command_source.h"
 #include "command_source_control.h"
 
+#include <linux/futex.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <string>
 
 namespace {
+
+/* A completion that one thread waits for and another signals, on a futex
+ * word. The waker may still call FUTEX_WAKE on the word after its waiter has
+ * seen it set and gone; that can at worst wake a later futex waiter at the
+ * same address, and every futex waiter checks its own condition again. */
+class Completion {
+public:
+    void wait()
+    {
+        while (word_.load(std::memory_order_acquire) == 0)
+            futex(FUTEX_WAIT_PRIVATE, 0);
+    }
+
+    void signal()
+    {
+        word_.store(1, std::memory_order_release);
+        futex(FUTEX_WAKE_PRIVATE, 1);
+    }
+
+private:
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+                  "the futex word is a plain int");
+
+    void futex(int operation, int value)
+    {
+        syscall(SYS_futex, reinterpret_cast<int *>(&word_), operation, value, nullptr, nullptr, 0);
+    }
+
+    std::atomic<int> word_{0};
+};
 
 struct Pending {
     gpointer command;
     Pending *next = nullptr;
-    bool done = false;
-    std::condition_variable finished;
+    Completion finished;
 };
 
 struct Glue {
@@ -31,63 +61,105 @@ std::atomic<guint> sources_created{0};
 std::atomic<guint64> commands_run{0};
 std::atomic<guint> pending_commands{0};
 std::atomic<GThread *> last_run_thread{nullptr};
+std::atomic<const gchar *> last_caller{nullptr};
 
-std::mutex caller_mutex;
-std::string last_caller;
-bool have_caller = false;
-
-void record_caller()
+/* The system name of the calling thread, read once per thread: its name as
+ * it was when it first executed a command. Interned, so that it outlives the
+ * thread. */
+const gchar *caller_name()
 {
-    char name[17] = {};
-    prctl(PR_GET_NAME, name);
-    std::lock_guard<std::mutex> lock(caller_mutex);
-    last_caller = name;
-    have_caller = true;
+    static thread_local const gchar *name = [] {
+        char buffer[17] = {};
+        prctl(PR_GET_NAME, buffer);
+        return g_intern_string(buffer);
+    }();
+    return name;
 }
 
+gboolean prepare(GSource *source, gint *timeout);
+gboolean check(GSource *source);
 gboolean dispatch(GSource *source, GSourceFunc, gpointer);
 
-GSourceFuncs source_funcs = {nullptr, nullptr, dispatch, nullptr, nullptr, nullptr};
+GSourceFuncs source_funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
 
 } // namespace
 
 struct _CommandSource {
     GSource *source = nullptr;
+    GMainContext *context = nullptr;
     CommandSourceFunc func = nullptr;
-    std::mutex mutex;
-    Pending *head = nullptr;
-    Pending *tail = nullptr;
+    // The commands queued since the last dispatch, newest first.
+    std::atomic<Pending *> queued{nullptr};
 
     void run(gpointer command)
     {
         func(this, command);
-        last_run_thread.store(g_thread_self());
-        commands_run.fetch_add(1);
+        last_run_thread.store(g_thread_self(), std::memory_order_relaxed);
+        commands_run.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    void queue(Pending *pending)
+    {
+        Pending *newest = queued.load(std::memory_order_relaxed);
+        do
+            pending->next = newest;
+        while (!queued.compare_exchange_weak(newest, pending, std::memory_order_release,
+                                             std::memory_order_relaxed));
+        // The first command of a batch wakes the context; the others join it.
+        if (newest == nullptr)
+            g_main_context_wakeup(context);
+    }
+
+    // Takes the commands queued so far, oldest first.
+    Pending *take_queued()
+    {
+        Pending *newest = queued.exchange(nullptr, std::memory_order_acquire);
+        Pending *oldest = nullptr;
+        while (newest) {
+            Pending *next = newest->next;
+            newest->next = oldest;
+            oldest = newest;
+            newest = next;
+        }
+        return oldest;
     }
 };
 
 namespace {
 
+CommandSource *owner_of(GSource *source)
+{
+    return static_cast<CommandSource *>(g_atomic_pointer_get(&reinterpret_cast<Glue *>(source)->owner));
+}
+
+bool has_queued(GSource *source)
+{
+    return owner_of(source)->queued.load(std::memory_order_relaxed) != nullptr;
+}
+
+gboolean prepare(GSource *source, gint *timeout)
+{
+    *timeout = -1;
+    return has_queued(source);
+}
+
+gboolean check(GSource *source)
+{
+    return has_queued(source);
+}
+
 gboolean dispatch(GSource *source, GSourceFunc, gpointer)
 {
-    auto *self = static_cast<CommandSource *>(g_atomic_pointer_get(&reinterpret_cast<Glue *>(source)->owner));
-    Pending *batch;
-    {
-        // Commands queued while this batch runs wait for the next iteration,
-        // so that other sources, and a quit of the loop, get their turn.
-        std::lock_guard<std::mutex> lock(self->mutex);
-        batch = self->head;
-        self->head = self->tail = nullptr;
-        g_source_set_ready_time(source, -1);
-    }
+    CommandSource *self = owner_of(source);
+    // Commands queued while this batch runs wait for the next iteration,
+    // so that other sources, and a quit of the loop, get their turn.
+    Pending *batch = self->take_queued();
     while (batch) {
         Pending *next = batch->next;
-        pending_commands.fetch_sub(1);
+        pending_commands.fetch_sub(1, std::memory_order_relaxed);
         self->run(batch->command);
-        // Once done is set the caller may return and free its record.
-        std::lock_guard<std::mutex> lock(self->mutex);
-        batch->done = true;
-        batch->finished.notify_one();
+        // Once signalled the caller may return and free its record.
+        batch->finished.signal();
         batch = next;
     }
     return G_SOURCE_CONTINUE;
@@ -101,40 +173,34 @@ extern "C" CommandSource *command_source_new(CommandSourceFunc func)
         return nullptr;
     auto *self = new CommandSource;
     self->func = func;
+    self->context = g_main_context_default();
     self->source = g_source_new(&source_funcs, sizeof(Glue));
     // Published atomically: the main-loop thread may dispatch the source as
     // soon as it is attached, and GLib's own locking is invisible to TSan.
     g_atomic_pointer_set(&reinterpret_cast<Glue *>(self->source)->owner, self);
     g_source_set_name(self->source, "command source");
-    g_source_attach(self->source, g_main_context_default());
+    g_source_attach(self->source, self->context);
     sources_created.fetch_add(1);
     return self;
 }
 
 extern "C" int command_source_execute(CommandSource *source, int flags, gpointer command)
 {
-    if (source == nullptr || flags != 0 || fail_execute.load())
+    if (source == nullptr || flags != 0 || fail_execute.load(std::memory_order_relaxed))
         return -1;
-    record_caller();
+    last_caller.store(caller_name(), std::memory_order_relaxed);
 
     // The main-loop thread itself: waiting would deadlock, run it here.
-    if (g_main_context_is_owner(g_main_context_default())) {
+    if (g_main_context_is_owner(source->context)) {
         source->run(command);
         return 0;
     }
 
     Pending pending;
     pending.command = command;
-    std::unique_lock<std::mutex> lock(source->mutex);
-    pending_commands.fetch_add(1);
-    if (source->tail) {
-        source->tail->next = &pending;
-    } else {
-        source->head = &pending;
-        g_source_set_ready_time(source->source, 0);
-    }
-    source->tail = &pending;
-    pending.finished.wait(lock, [&] { return pending.done; });
+    pending_commands.fetch_add(1, std::memory_order_relaxed);
+    source->queue(&pending);
+    pending.finished.wait();
     return 0;
 }
 
@@ -147,6 +213,5 @@ extern "C" GThread *command_source_test_last_run_thread(void) { return last_run_
 
 extern "C" gchar *command_source_test_last_caller_name(void)
 {
-    std::lock_guard<std::mutex> lock(caller_mutex);
-    return have_caller ? g_strdup(last_caller.c_str()) : nullptr;
+    return g_strdup(last_caller.load());
 }

@@ -25,7 +25,8 @@ guint command_source_test_pending(void);
 /* The thread on which the last command ran (not a reference). */
 GThread *command_source_test_last_run_thread(void);
 /* The system name of the thread that executed the last command (the caller,
- * not the main-loop thread); free with g_free. NULL before any command. */
+ * not the main-loop thread), as it was when that thread executed its first
+ * command; free with g_free. NULL before any command. */
 gchar *command_source_test_last_caller_name(void);
 
 #ifdef __cplusplus

@@ -10,6 +10,7 @@
 
 #include "catalogue.h"
 #include "fault_detail.h"
+#include "prepared_rows.h"
 #include "precondition.h"
 
 namespace {
@@ -133,34 +134,54 @@ bool is_gsoap_class(int32_t code_class)
     return code_class == rix::kFaultSender || code_class == rix::kFaultReceiver;
 }
 
-// A fault with both subcode levels. @reason_is_static: the reason outlives the
-// request (a catalogue text) and need not be copied for a fault built by hand.
-void build_nested(struct soap *soap, const OnvifFaultEntry &row, const char *text, bool reason_is_static)
+// The parts of a fault that are ready before it is built: the wrapped
+// detail (or NULL), and for a catalogue row its second-level subcode record
+// and its reason, which outlive the request and need not be copied.
+struct Prepared {
+    const char *detail;
+    struct SOAP_ENV__Code *second_level;
+    bool reason_is_static;
+};
+
+// A fault with both subcode levels.
+void build_nested(struct soap *soap, const OnvifFaultEntry &row, const Prepared &prepared)
 {
     forget_earlier_fault(soap);
-    char *detail = rix::wrap_fault_detail(soap, text ? text : row.detail);
+    char *detail = const_cast<char *>(prepared.detail);
     struct SOAP_ENV__Code *first_level;
     if (is_gsoap_class(row.code_class)) {
         first_level = build_through_gsoap(soap, row.code_class, row.subcode, row.reason, detail);
     } else {
-        char *reason = reason_is_static ? const_cast<char *>(row.reason) : soap_strdup(soap, row.reason);
+        char *reason = prepared.reason_is_static ? const_cast<char *>(row.reason) : soap_strdup(soap, row.reason);
         first_level = attach_subcode(soap, build_fault_by_hand(soap, row.code_class, reason, detail), row.subcode);
     }
-    attach_subcode(soap, first_level, row.sub_subcode);
+    if (first_level && prepared.second_level)
+        first_level->SOAP_ENV__Subcode = prepared.second_level;
+    else
+        attach_subcode(soap, first_level, row.sub_subcode);
+}
+
+// The caller's @text wrapped in context memory, or else the row's own
+// detail, wrapped once for all faults.
+const char *detail_of(struct soap *soap, int row, const char *text)
+{
+    return text ? rix::wrap_fault_detail(soap, text) : rix::prepared_row_detail(row);
 }
 
 // A row of the whole catalogue is built as a service's fault without its
 // second level.
-void build_generic(struct soap *soap, const OnvifFaultEntry &row, const char *text)
+void build_generic(struct soap *soap, int row, const char *text)
 {
-    OnvifFaultEntry first_level_only = row;
+    OnvifFaultEntry first_level_only = rix::kFaultCatalogue[row];
     first_level_only.sub_subcode = nullptr;
-    build_nested(soap, first_level_only, text, true);
+    build_nested(soap, first_level_only, {detail_of(soap, row, text), nullptr, true});
 }
 
 void build_section_fault(struct soap *soap, FaultSection section, int index, const char *text)
 {
-    build_nested(soap, rix::fault_row(section, index), text, true);
+    int row = rix::fault_section_first_row(section) + index;
+    build_nested(soap, rix::kFaultCatalogue[row],
+                 {detail_of(soap, row, text), rix::prepared_second_level(row), true});
 }
 
 // An exact, case-sensitive match; anything else (NULL included) is Receiver.
@@ -192,7 +213,7 @@ extern "C" {
 void soap_fault_generic(struct soap *soap, int row, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
-    build_generic(soap, rix::kFaultCatalogue[row], text);
+    build_generic(soap, row, text);
 }
 
 void soap_fault_device_management(struct soap *soap, int index, const char *text) noexcept
@@ -250,7 +271,7 @@ void soap_fault_full(struct soap *soap, const char *code, const char *subcode, c
     const OnvifFaultEntry row = {class_of_code_text(code), rix::xml_qname_of(soap, subcode),
                                  rix::xml_qname_of(soap, sub_subcode), rix::xml_characters_of(soap, reason),
                                  nullptr};
-    build_nested(soap, row, detail, false);
+    build_nested(soap, row, {rix::wrap_fault_detail(soap, detail), nullptr, false});
 }
 
 } // extern "C"

@@ -148,27 +148,44 @@ char *append(char *out, const char *text, size_t length)
 
 } // namespace
 
+namespace {
+
+// Writes @text as markup to @out (when not NULL); returns the length written
+// (or that would be). Most texts need no entity and no replacement: they are
+// copied whole.
+size_t write_markup(const char *text, char *out)
+{
+    size_t plain_length = plain_prefix(text, kSpecial);
+    if (text[plain_length] != '\0')
+        return write_xml_text(text, Form::Markup, out);
+    if (out)
+        std::memcpy(out, text, plain_length);
+    return plain_length;
+}
+
+} // namespace
+
+size_t wrapped_detail_size(const char *text)
+{
+    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
+    return write_markup(text, nullptr) + sizeof kOpen + sizeof kClose - 1;
+}
+
+void write_wrapped_detail(char *block, const char *text)
+{
+    char *out = append(block, kOpen, sizeof kOpen - 1);
+    out += write_markup(text, out);
+    append(out, kClose, sizeof kClose);
+}
+
 char *wrap_fault_detail(struct soap *soap, const char *text)
 {
     if (!text || !*text)
         return nullptr;
-
-    // Most texts need no entity and no replacement: they are copied whole.
-    size_t plain_length = plain_prefix(text, kSpecial);
-    bool plain = text[plain_length] == '\0';
-    size_t length = plain ? plain_length : write_xml_text(text, Form::Markup, nullptr);
-
-    // The element tags take 31 bytes; with the terminator, 32 beyond the text.
-    auto *block = static_cast<char *>(xsoap_malloc0(soap, length + sizeof kOpen + sizeof kClose - 1));
-    if (!block)
-        return nullptr;
-
-    char *out = append(block, kOpen, sizeof kOpen - 1);
-    if (plain)
-        std::memcpy(out, text, length);
-    else
-        write_xml_text(text, Form::Markup, out);
-    append(out + length, kClose, sizeof kClose - 1);
+    // Written whole: no need to zero it first.
+    auto *block = static_cast<char *>(xsoap_malloc(soap, wrapped_detail_size(text)));
+    if (block)
+        write_wrapped_detail(block, text);
     return block;
 }
 

@@ -3,6 +3,8 @@
  * texts of a fault made of characters that XML allows. */
 #pragma once
 
+#include <cstddef>
+
 struct soap;
 
 namespace rix {
@@ -12,6 +14,11 @@ namespace rix {
 // character that XML 1.0 forbids replaced by U+FFFD. NULL when @text is NULL
 // or empty, or when the block cannot be allocated (logged by the allocator).
 char *wrap_fault_detail(struct soap *soap, const char *text);
+
+// The size of the wrapped @text (not NULL), terminator included, and its
+// writing into a block of that size.
+size_t wrapped_detail_size(const char *text);
+void write_wrapped_detail(char *block, const char *text);
 
 // @text itself when it is valid UTF-8 of characters that XML 1.0 allows (or
 // NULL), else a copy in context memory with each invalid sequence or

@@ -17,7 +17,8 @@ namespace {
 
 // Guards only the creation of the command source.
 GMutex source_lock;
-// Created on the first command, then kept for the life of the process.
+// Created on the first command, then kept for the life of the process; read
+// without the lock once set, since it never changes again.
 CommandSource *command_source = nullptr;
 
 struct Command {
@@ -33,9 +34,11 @@ void command_trampoline(gpointer, gpointer command)
 
 CommandSource *the_command_source()
 {
+    if (auto *source = static_cast<CommandSource *>(g_atomic_pointer_get(&command_source)))
+        return source;
     rix::MutexLock lock(&source_lock);
     if (command_source == nullptr)
-        command_source = command_source_new(command_trampoline);
+        g_atomic_pointer_set(&command_source, command_source_new(command_trampoline));
     return command_source;
 }
 

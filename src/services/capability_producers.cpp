@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "gmutex.h"
 
@@ -22,9 +23,12 @@ struct Producer {
 
 /* Lives as long as the process: never destroyed, so that no exit-time
  * destructor can pull it from under a late caller. */
-std::map<std::string, Producer> &producers()
+// Looked up by the listing's own texts, without a copy of them.
+using ProducerTable = std::map<std::string, Producer, std::less<>>;
+
+ProducerTable &producers()
 {
-    static auto *table = new std::map<std::string, Producer>;
+    static auto *table = new ProducerTable;
     return *table;
 }
 
@@ -39,7 +43,7 @@ void store_producer(const char *namespace_uri, RixCapabilityProducer producer)
 RixCapabilityProducer find_producer(const char *namespace_uri)
 {
     MutexLock lock(&producers_lock);
-    auto found = producers().find(namespace_uri);
+    auto found = producers().find(std::string_view(namespace_uri));
     return found == producers().end() ? nullptr : found->second.produce;
 }
 

@@ -1,9 +1,8 @@
-/* Writing a gSOAP object as a standalone XML text: a private context whose
- * output is gathered in memory instead of being sent. */
+/* Writing a gSOAP object as a standalone XML text: a context private to the
+ * call whose output is gathered in memory instead of being sent. */
 #include "rixutil.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "rixsoapH.h"
 
@@ -13,6 +12,8 @@
 namespace {
 
 constexpr size_t kMinimumGrowth = 1000;
+// A thread keeps its output buffer for its next call up to this capacity.
+constexpr size_t kKeptOutputCapacity = 16 * 1024;
 
 /* The context's send callback: gathers the output in the GString on the
  * context's user pointer. GString grows geometrically, so the many small
@@ -28,12 +29,112 @@ int gather_output(struct soap *soap, const char *bytes, size_t count)
     return SOAP_OK;
 }
 
-/* A gSOAP context is about 160 KB: too much for the stack of a request
- * thread, so the private context lives on the heap for the call. */
-struct ContextDeleter {
-    void operator()(struct soap *soap) const { soap_free(soap); }
+/* Setting a gSOAP context up and tearing it down costs many times the
+ * writing of a small object, and a context is too large for the stack of a
+ * request thread. So each thread keeps one context, with its namespace table
+ * and output buffer, for the serialisations it makes, resets it at the start
+ * of each, and frees it when the thread ends. A serialisation made from
+ * inside another one on the same thread (by its callbacks) gets a context of
+ * its own for the call. */
+class SerializationContext {
+public:
+    SerializationContext() = default;
+    ~SerializationContext()
+    {
+        if (soap_)
+            soap_free(soap_);
+    }
+    SerializationContext(const SerializationContext &) = delete;
+    SerializationContext &operator=(const SerializationContext &) = delete;
+
+    // Ready for one serialisation with the one binding @prefix = @uri, or
+    // NULL when no context can be made.
+    struct soap *begin(const char *prefix, const char *uri)
+    {
+        if (!soap_) {
+            soap_ = soap_new();
+            if (!soap_)
+                return nullptr;
+            imode_ = soap_->imode;
+            omode_ = soap_->omode;
+        }
+        // What an earlier call, or its callbacks, may have changed.
+        soap_->imode = imode_;
+        soap_->omode = omode_;
+        soap_->fsend = gather_output;
+        soap_->user = output_.release();
+        if (g_strcmp0(prefix, prefix_.get()) != 0 || g_strcmp0(uri, uri_.get()) != 0) {
+            prefix_.reset(g_strdup(prefix));
+            uri_.reset(g_strdup(uri));
+            namespaces_[0] = {prefix_.get(), uri_.get(), nullptr, nullptr};
+        }
+        soap_set_namespaces(soap_, namespaces_);
+        soap_begin(soap_);
+        return soap_;
+    }
+
+    // The text gathered since begin, as a new allocation.
+    char *end()
+    {
+        // Releases what the call allocated in the context; the context's
+        // temporary tables are cleared by the next begin, or when the thread
+        // ends.
+        soap_destroy(soap_);
+        soap_dealloc(soap_, nullptr);
+        output_.reset(static_cast<GString *>(soap_->user));
+        soap_->user = nullptr;
+        if (!output_)
+            return g_strdup("");
+        char *text = g_strndup(output_->str, output_->len);
+        if (output_->allocated_len > kKeptOutputCapacity)
+            output_.reset();
+        else
+            g_string_truncate(output_.get(), 0);
+        return text;
+    }
+
+private:
+    struct soap *soap_ = nullptr;
+    soap_mode imode_ = 0;
+    soap_mode omode_ = 0;
+    rix::CharPtr prefix_, uri_;
+    struct Namespace namespaces_[2] = {};
+    rix::StringPtr output_;
 };
-using PrivateContext = std::unique_ptr<struct soap, ContextDeleter>;
+
+/* The context of this thread for one serialisation, or one of the call's own
+ * while this thread's is in use further up the stack. */
+class ContextLease {
+public:
+    ContextLease() : context_(in_use_ ? &own_ : &thread_context()), lent_(!in_use_)
+    {
+        if (lent_)
+            in_use_ = true;
+    }
+    ~ContextLease()
+    {
+        if (lent_)
+            in_use_ = false;
+    }
+    ContextLease(const ContextLease &) = delete;
+    ContextLease &operator=(const ContextLease &) = delete;
+
+    SerializationContext &operator*() const { return *context_; }
+
+private:
+    static SerializationContext &thread_context()
+    {
+        static thread_local SerializationContext context;
+        return context;
+    }
+    static thread_local bool in_use_;
+
+    SerializationContext own_;
+    SerializationContext *context_;
+    bool lent_;
+};
+
+thread_local bool ContextLease::in_use_ = false;
 
 } // namespace
 
@@ -46,29 +147,16 @@ char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri, 
     RIX_RETURN_VAL_IF_FAIL(serialize != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(put != NULL, nullptr);
 
-    struct Namespace namespaces[] = {
-        {prefix, namespace_uri, nullptr, nullptr},
-        {nullptr, nullptr, nullptr, nullptr},
-    };
-    PrivateContext soap(soap_new());
+    ContextLease lease;
+    struct soap *soap = (*lease).begin(prefix, namespace_uri);
     if (!soap)
         return nullptr;
-    soap_set_namespaces(soap.get(), namespaces);
-    soap->fsend = gather_output;
-    soap_begin(soap.get());
     soap->omode |= SOAP_XML_NIL;
-    serialize(soap.get(), object);
-    soap_begin_send(soap.get());
-    put(soap.get(), object, tag, nullptr);
-    soap_end_send(soap.get());
-    soap_end(soap.get());
-
-    rix::StringPtr output(static_cast<GString *>(soap->user));
-    soap->user = nullptr;
-    soap.reset();
-    if (!output)
-        return g_strdup("");
-    return g_strndup(output->str, output->len);
+    serialize(soap, object);
+    soap_begin_send(soap);
+    put(soap, object, tag, nullptr);
+    soap_end_send(soap);
+    return (*lease).end();
 }
 
 } // extern "C"

@@ -22,16 +22,17 @@ void log_listing_error(const char *reason)
 }
 
 /* The producer's text without a leading XML declaration: one that begins
- * within the first 7 characters and is closed somewhere. Takes @produced. */
+ * within the first 7 characters and is closed somewhere. Takes @produced
+ * and hands it on, the declaration cut off in place. */
 char *capability_text(char *produced)
 {
-    rix::CharPtr owned(produced);
-    const char *body = produced;
     if (g_strstr_len(produced, 7, "<?xml")) {
-        if (const char *end = std::strstr(produced, "?>"))
-            body = end + 2;
+        if (const char *end = std::strstr(produced, "?>")) {
+            const char *body = end + 2;
+            std::memmove(produced, body, std::strlen(body) + 1);
+        }
     }
-    return g_strdup(body);
+    return produced;
 }
 
 char *capabilities_of(const char *namespace_uri)

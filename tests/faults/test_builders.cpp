@@ -288,7 +288,8 @@ TEST(FaultBuilders, NullContextIsACallerError)
 }
 
 // Request threads build faults at the same time, each in its own context:
-// the catalogue is the only thing they share.
+// the catalogue, and the parts of its faults prepared once (from the first
+// of them on), are the only things they share.
 TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
 {
     constexpr int kThreads = 8;
@@ -299,10 +300,12 @@ TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
             for (int i = 0; i < 200; i++) {
                 Soap12Context soap;
                 std::string text = "relay " + std::to_string(t) + "<" + std::to_string(i) + ">";
-                soap_fault_device_management(soap, 32, text.c_str());
+                bool own_text = i % 2 == 1;
+                soap_fault_device_management(soap, 32, own_text ? text.c_str() : nullptr);
                 FaultTexts texts = read_back(soap);
-                std::string expected_detail = "<SOAP-ENV:Text>relay " + std::to_string(t) + "&lt;" +
-                                              std::to_string(i) + "&gt;</SOAP-ENV:Text>";
+                std::string expected_detail = own_text ? "<SOAP-ENV:Text>relay " + std::to_string(t) + "&lt;" +
+                                                             std::to_string(i) + "&gt;</SOAP-ENV:Text>"
+                                                       : "<SOAP-ENV:Text>The token reference is unknown</SOAP-ENV:Text>";
                 if (texts.sub_subcode != std::optional<std::string>("ter:RelayToken") ||
                     expected_detail != soap.get()->fault->SOAP_ENV__Detail->__any)
                     wrong[t]++;

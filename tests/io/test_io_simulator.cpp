@@ -212,6 +212,37 @@ TEST_F(IoSimulator, ANewCommandReplacesTheRunningSequence)
     EXPECT_EQ(rixsim::relay_changes(sim).size(), 0u);
 }
 
+// A simulator of the test's own serves the I/O control service meanwhile
+// (the program's one releases the name), and is stopped without a reset:
+// a sequence still pending then must not outlive it (the leak check at exit
+// sees the timer otherwise), while the ports and states stay for a restart.
+TEST_F(IoSimulator, StopEndsPendingSequencesAndKeepsThePorts)
+{
+    sim.set_service_present(kIOControlBusName, false);
+    rixsim::Simulator own;
+    rix::ErrorPtr error;
+    ASSERT_TRUE(own.start(rixtest::bus_address().c_str(), rix::out(error))) << error->message;
+    rixsim::IoPort relay;
+    relay.index = 2;
+    relay.direction = "output";
+    rixsim::set_io_port(own, relay);
+    EXPECT_TRUE(io_control("StartActionSequence",
+                           g_variant_new_parsed("(uint32 2, false, [(true, 50), (false, 0)])")));
+    own.stop();
+    g_usleep(100 * 1000);
+    EXPECT_EQ(rixsim::relay_changes(own).size(), 1u);
+
+    ASSERT_TRUE(own.start(rixtest::bus_address().c_str(), rix::out(error))) << error->message;
+    EXPECT_EQ(printed(io_control("GetState", g_variant_new("(u)", 2u))), "(true,)");
+    EXPECT_TRUE(io_control("StartActionSequence",
+                           g_variant_new_parsed("(uint32 2, false, [(false, 30), (true, 0)])")));
+    EXPECT_TRUE(rixtest::wait_until([&] { return rixsim::relay_changes(own).size() == 3; }));
+    EXPECT_TRUE(io_control("StartActionSequence",
+                           g_variant_new_parsed("(uint32 2, false, [(false, 60000), (true, 0)])")));
+    own.stop();
+    EXPECT_FALSE(rixsim::relay_active(own, 2));
+}
+
 TEST_F(IoSimulator, RelayCommandsNeedARelayAndAGoodSequence)
 {
     add_relay(1);

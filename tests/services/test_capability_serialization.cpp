@@ -144,6 +144,67 @@ TEST(CapabilitySerialization, CallsRunInParallel)
     EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
+// A writer that leaves the context in another state: indented output and
+// an error of gSOAP's own, after writing part of the element.
+int put_indented_then_fail(struct soap *soap, const void *object, const char *tag, const char *type)
+{
+    soap->omode |= SOAP_XML_INDENT;
+    soap->mode |= SOAP_XML_INDENT;
+    put_capabilities(soap, object, tag, type);
+    soap_send(soap, "<unclosed>");
+    return soap->error = SOAP_EOM;
+}
+
+// Each thread reuses one context: nothing of an earlier call, whatever it
+// did to the context, shows in the next one.
+TEST(CapabilitySerialization, EachCallStartsFromAFreshState)
+{
+    Record record({"a", "b"});
+    const std::string expected = record.xml();
+    std::string disturbed = serialize(record.capabilities, put_indented_then_fail);
+    EXPECT_NE(disturbed.find("\n\t<rixcap:Item>a</rixcap:Item>"), std::string::npos) << disturbed;
+    EXPECT_EQ(serialize(record.capabilities), expected);
+
+    char *other = rix_serialize_capabilities("o", "urn:other", &record.capabilities, "o:Capabilities",
+                                             serialize_capabilities, put_capabilities);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(std::string(other).find("<o:Capabilities xmlns:o=\"urn:other\""), std::string::npos) << other;
+    g_free(other);
+    EXPECT_EQ(serialize(record.capabilities), expected);
+    // The same record twice in a row: nothing is taken for a second reference.
+    EXPECT_EQ(serialize(record.capabilities), expected);
+}
+
+struct Nested {
+    Record inner{{"inner"}};
+    std::string inner_text;
+};
+
+// A serialiser that serialises another object on the same thread while its
+// own call is under way.
+void serialize_with_nested_call(struct soap *soap, const void *object)
+{
+    auto *nested = static_cast<const Nested *>(object);
+    const_cast<Nested *>(nested)->inner_text = serialize(nested->inner.capabilities);
+    serialize_capabilities(soap, &nested->inner.capabilities);
+}
+
+int put_nested(struct soap *soap, const void *object, const char *tag, const char *type)
+{
+    return put_capabilities(soap, &static_cast<const Nested *>(object)->inner.capabilities, tag, type);
+}
+
+TEST(CapabilitySerialization, CallFromInsideACallHasAContextOfItsOwn)
+{
+    Nested nested;
+    char *outer = rix_serialize_capabilities(kPrefix, kNamespace, &nested, kTag, serialize_with_nested_call,
+                                             put_nested);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(nested.inner_text, nested.inner.xml());
+    EXPECT_EQ(outer, nested.inner.xml());
+    g_free(outer);
+}
+
 TEST(CapabilitySerialization, MissingArgumentsAreCallerErrors)
 {
     Record record({});
