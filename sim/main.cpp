@@ -2,14 +2,19 @@
  * SIGTERM; SIGHUP reads the scenario again.
  *
  *   rix-camera-sim [--address ADDRESS] [--service-dir DIR] SCENARIO.conf
+ *   rix-camera-sim --private-bus SCENARIO.conf
  *
  * Without --address it serves on the bus that DBUS_SYSTEM_BUS_ADDRESS names.
- * It prints "ready" on a line of its own once every service is on the bus. */
+ * With --private-bus it starts a private dbus-daemon of its own (stopped
+ * when the simulator ends), serves there and first prints the line
+ * "DBUS_SYSTEM_BUS_ADDRESS=<address>" for the daemon under test. It prints
+ * "ready" on a line of its own once every service is on the bus. */
 #include <cstdio>
 
 #include <glib-unix.h>
 
 #include "event_sink.h"
+#include "private_bus.h"
 #include "simulator.h"
 
 namespace {
@@ -46,17 +51,24 @@ int main(int argc, char **argv)
 {
     gchar *address = nullptr;
     gchar *service_dir = nullptr;
+    gboolean private_bus = FALSE;
     GOptionEntry entries[] = {
         {"address", 'a', 0, G_OPTION_ARG_STRING, &address, "Bus to serve on (default: the system bus)", "ADDRESS"},
         {"service-dir", 's', 0, G_OPTION_ARG_FILENAME, &service_dir,
          "The bus's directory of .service files, for activatable names", "DIR"},
+        {"private-bus", 'p', 0, G_OPTION_ARG_NONE, &private_bus,
+         "Start a private bus of its own and print its address", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext *options = g_option_context_new("SCENARIO.conf - the simulated camera");
     g_option_context_add_main_entries(options, entries, nullptr);
     GError *error = nullptr;
-    if (!g_option_context_parse(options, &argc, &argv, &error) || argc != 2) {
-        std::fprintf(stderr, "rix-camera-sim: %s\n", error ? error->message : "give one scenario file");
+    bool parsed = g_option_context_parse(options, &argc, &argv, &error);
+    if (!parsed || argc != 2 || (private_bus && (address || service_dir))) {
+        std::fprintf(stderr, "rix-camera-sim: %s\n",
+                     error ? error->message
+                           : argc != 2 ? "give one scenario file"
+                                       : "--private-bus brings its own bus: no --address or --service-dir");
         g_clear_error(&error);
         g_option_context_free(options);
         return 2;
@@ -65,12 +77,21 @@ int main(int argc, char **argv)
 
     int status = 0;
     {
+        rixsim::PrivateBus bus;
         rixsim::Simulator sim;
-        if (service_dir)
+        if (private_bus) {
+            if (bus.start(&error)) {
+                address = g_strdup(bus.address().c_str());
+                sim.set_service_dir(bus.service_dir());
+            } else {
+                g_prefix_error(&error, "cannot start the private bus: ");
+            }
+        } else if (service_dir) {
             sim.set_service_dir(service_dir);
+        }
         // Each event published to the camera, one line as it arrives.
         rixsim::print_published_events(sim, stdout);
-        if (!sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
+        if (error || !sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
             std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
             g_error_free(error);
             status = 1;
@@ -79,6 +100,8 @@ int main(int argc, char **argv)
             g_unix_signal_add(SIGINT, quit, &program);
             g_unix_signal_add(SIGTERM, quit, &program);
             g_unix_signal_add(SIGHUP, reload, &program);
+            if (private_bus)
+                std::printf("DBUS_SYSTEM_BUS_ADDRESS=%s\n", address);
             std::printf("ready\n");
             std::fflush(stdout);
             g_main_loop_run(program.loop);

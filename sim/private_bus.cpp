@@ -3,7 +3,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <poll.h>
 #include <sys/prctl.h>
@@ -36,11 +35,6 @@ std::string replace_all(std::string text, const std::string &what, const std::st
 
 } // namespace
 
-const char *bus_config_template()
-{
-    return RIXSIM_BUS_CONFIG;
-}
-
 PrivateBus::~PrivateBus()
 {
     stop();
@@ -51,14 +45,6 @@ bool PrivateBus::start(GError **error)
     if (running())
         return true;
 
-    std::ifstream in(bus_config_template());
-    if (!in) {
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "cannot read %s", bus_config_template());
-        return false;
-    }
-    std::stringstream config;
-    config << in.rdbuf();
-
     gchar *dir = g_dir_make_tmp("rix-bus-XXXXXX", error);
     if (!dir)
         return false;
@@ -66,7 +52,7 @@ bool PrivateBus::start(GError **error)
     g_free(dir);
     std::filesystem::create_directories(service_dir());
     std::string config_path = dir_ + "/bus.conf";
-    std::ofstream(config_path) << replace_all(config.str(), "@RUNDIR@", dir_);
+    std::ofstream(config_path) << replace_all(bus_config_template(), "@RUNDIR@", dir_);
 
     std::string config_arg = "--config-file=" + config_path;
     const char *argv[] = {"dbus-daemon", config_arg.c_str(), "--nofork", "--nopidfile",

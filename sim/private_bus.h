@@ -35,7 +35,8 @@ private:
     GPid pid_ = 0;
 };
 
-// The bus configuration template shipped with the simulator.
+// The bus configuration template, bus.conf.in, as built into the simulator;
+// "@RUNDIR@" stands for the bus's directory.
 const char *bus_config_template();
 
 } // namespace rixsim

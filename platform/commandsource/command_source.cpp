@@ -3,6 +3,7 @@
  * stack with its own completion word, so a finished command wakes only its
  * caller and no caller waits for a lock that another one holds. */
 #include "command_source.h"
+#include "command_source_control.h"
 
 #include <linux/futex.h>
 #include <sys/prctl.h>

@@ -1,6 +1,7 @@
 /* The parameter-client stand-in: writes go to the simulated camera's
  * parameter service, which answers a refused write with a D-Bus error. */
 #include "policykit_korvel.h"
+#include "policykit_korvel_control.h"
 
 #include <gio/gio.h>
 

@@ -18,17 +18,6 @@ int policykit_korvel_set_param(const char *name, const char *value, GError **err
  * @error set. */
 int policykit_korvel_sync_parameters(GError **error);
 
-/* ----- test control (stand-in only) ----- */
-
-/* Makes @call ("policykit_korvel_set_param" or
- * "policykit_korvel_sync_parameters") return @result without reaching the
- * service, until policykit_korvel_test_reset. */
-void policykit_korvel_test_fail(const char *call, int result);
-void policykit_korvel_test_reset(void);
-/* The last call made (free with g_free; NULL before any) and its thread. */
-gchar *policykit_korvel_test_last_call(void);
-GThread *policykit_korvel_test_last_thread(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
  * simulated camera's system-operations service, whose reply starts with the
  * client's result. */
 #include "policykit_system.h"
+#include "policykit_system_control.h"
 
 #include <gio/gio.h>
 

@@ -30,19 +30,6 @@ int policykit_system_read_log_file(const char *log_name, char **contents, GError
 int policykit_system_get_network_speed_duplex(const char *interface_name, int *speed,
                                               int *duplex, GError **error);
 
-/* ----- test control (stand-in only) ----- */
-
-/* The name of the last call made ("policykit_system_reboot", ...; free with
- * g_free; NULL before any) and the thread it was made on (not a reference). */
-gchar *policykit_system_test_last_call(void);
-GThread *policykit_system_test_last_thread(void);
-/* Calls made so far. */
-guint policykit_system_test_calls(void);
-/* Makes a failed policykit_system_read_log_file still store @contents (kept,
- * not copied, never freed; NULL: store nothing) through its out-argument, as
- * a client may. */
-void policykit_system_test_set_failure_contents(const char *contents);
-
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 /* The user-manager stand-in: records each digest request. */
 #include "user_manager.h"
+#include "user_manager_control.h"
 
 #include <gio/gio.h>
 

@@ -14,15 +14,6 @@ extern "C" {
  * set); a non-zero result also sets @error (may be NULL). */
 int user_manager_quorb_digest(gpointer request, GError **error);
 
-/* ----- test control (stand-in only) ----- */
-
-void user_manager_test_set_result(int result);
-/* The request of the last call, the thread it was made on, and the number of
- * calls so far. */
-gpointer user_manager_test_last_request(void);
-GThread *user_manager_test_last_thread(void);
-guint user_manager_test_calls(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -113,7 +113,7 @@ extern "C" {
 
 /* Both also run by themselves: when the library is loaded and unloaded. */
 
-__attribute__((constructor)) void media_event_declarations_init(void)
+__attribute__((constructor)) void media_event_declarations_init(void) noexcept
 {
     if (!g_once_init_enter(&rix::declare_guard))
         return;
@@ -127,7 +127,7 @@ __attribute__((constructor)) void media_event_declarations_init(void)
     g_once_init_leave(&rix::declare_guard, 1);
 }
 
-__attribute__((destructor)) void media_event_declarations_clean(void)
+__attribute__((destructor)) void media_event_declarations_clean(void) noexcept
 {
     if (!g_once_init_enter(&rix::withdraw_guard))
         return;

@@ -48,7 +48,7 @@ gboolean send_event(EventProducer *producer, const char *topic, guint declaratio
 
 extern "C" {
 
-gboolean rix_send_profile_changed_event(const char *profile_token)
+gboolean rix_send_profile_changed_event(const char *profile_token) noexcept
 {
     rix::MediaEventDeclarations declared = rix::declare_media_events();
     return send_event(declared.producer, rix::kProfileChangedTopic, declared.profile_changed_id,
@@ -56,7 +56,7 @@ gboolean rix_send_profile_changed_event(const char *profile_token)
 }
 
 gboolean rix_send_configuration_changed_event(const char *configuration_token,
-                                              const char *configuration_type)
+                                              const char *configuration_type) noexcept
 {
     rix::MediaEventDeclarations declared = rix::declare_media_events();
     return send_event(declared.producer, rix::kConfigurationChangedTopic, declared.configuration_changed_id,

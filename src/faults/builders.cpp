@@ -210,62 +210,62 @@ int32_t class_of_code_text(const char *code)
 
 extern "C" {
 
-void soap_fault_generic(struct soap *soap, int row, const char *text)
+void soap_fault_generic(struct soap *soap, int row, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_generic(soap, row, text);
 }
 
-void soap_fault_device_management(struct soap *soap, int index, const char *text)
+void soap_fault_device_management(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::DeviceManagement, index, text);
 }
 
-void soap_fault_media_service(struct soap *soap, int index, const char *text)
+void soap_fault_media_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Media, index, text);
 }
 
-void soap_fault_imaging_service(struct soap *soap, int index, const char *text)
+void soap_fault_imaging_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Imaging, index, text);
 }
 
-void soap_fault_analytics_service(struct soap *soap, int index, const char *text)
+void soap_fault_analytics_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Analytics, index, text);
 }
 
-void soap_fault_ptz_service(struct soap *soap, int index, const char *text)
+void soap_fault_ptz_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Ptz, index, text);
 }
 
-void soap_fault_rec_service(struct soap *soap, int index, const char *text)
+void soap_fault_rec_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Recording, index, text);
 }
 
-void soap_fault_replay_service(struct soap *soap, int index, const char *text)
+void soap_fault_replay_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::Replay, index, text);
 }
 
-void soap_fault_rec_search_service(struct soap *soap, int index, const char *text)
+void soap_fault_rec_search_service(struct soap *soap, int index, const char *text) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     build_section_fault(soap, FaultSection::RecordingSearch, index, text);
 }
 
 void soap_fault_full(struct soap *soap, const char *code, const char *subcode, const char *sub_subcode,
-                     const char *reason, const char *detail)
+                     const char *reason, const char *detail) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     const OnvifFaultEntry row = {class_of_code_text(code), rix::xml_qname_of(soap, subcode),

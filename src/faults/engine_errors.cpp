@@ -125,7 +125,7 @@ char *violation_message(struct soap *soap, const EngineFault &fault)
 
 extern "C" {
 
-void soap_fault_gsoap_to_onvif(struct soap *soap)
+void soap_fault_gsoap_to_onvif(struct soap *soap) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     if (soap->error == SOAP_FAULT)

@@ -19,7 +19,7 @@ void copy_if_set(char **out, const char *text)
 extern "C" {
 
 void xsoap_get_soap_fault_message(struct soap *soap, char **code, char **subcode, char **sub_subcode,
-                                  char **reason)
+                                  char **reason) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     RIX_RETURN_IF_FAIL(code != NULL && subcode != NULL && sub_subcode != NULL && reason != NULL);

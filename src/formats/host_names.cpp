@@ -30,7 +30,7 @@ bool dns_label_valid(const char *label, std::size_t length)
 
 extern "C" {
 
-int rix_validate_hostname(const char *hostname)
+int rix_validate_hostname(const char *hostname) noexcept
 {
     if (!hostname) {
         RIX_LOG_WARNING("%sHostname not set");
@@ -57,7 +57,7 @@ int rix_validate_hostname(const char *hostname)
     return 0;
 }
 
-int rix_validate_dns_name(const char *name)
+int rix_validate_dns_name(const char *name) noexcept
 {
     if (!name)
         return -1;

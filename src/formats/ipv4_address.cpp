@@ -13,7 +13,7 @@ constexpr unsigned int max_prefix_length = 31;
 
 extern "C" {
 
-int rix_validate_ipv4_address(const char *address, unsigned int prefix_length)
+int rix_validate_ipv4_address(const char *address, unsigned int prefix_length) noexcept
 {
     if (!address)
         return -1;

@@ -8,7 +8,7 @@
 
 extern "C" {
 
-int rix_util_get_mtu(const char *device_name)
+int rix_util_get_mtu(const char *device_name) noexcept
 {
     if (!device_name)
         return -1;

@@ -32,9 +32,9 @@ bool has_zone(const char *text)
 
 extern "C" {
 
-int rix_parse_xsd_date_time(const char *text, gint64 *seconds)
+int rix_parse_xsd_date_time(const char *text, gint64 *seconds) noexcept
 {
-    RIX_RETURN_VAL_IF_FAIL(seconds != nullptr, -1);
+    RIX_RETURN_VAL_IF_FAIL(seconds != NULL, -1);
     if (!text)
         return -1;
     rix::DateTimePtr moment;

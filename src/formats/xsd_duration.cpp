@@ -212,15 +212,15 @@ int parse_duration(const char *text, Number *seconds)
 
 extern "C" {
 
-int rix_parse_xsd_duration(const char *text, int *seconds)
+int rix_parse_xsd_duration(const char *text, int *seconds) noexcept
 {
-    RIX_RETURN_VAL_IF_FAIL(seconds != nullptr, -1);
+    RIX_RETURN_VAL_IF_FAIL(seconds != NULL, -1);
     return parse_duration(text, seconds);
 }
 
-int rix_parse_xsd_durationd(const char *text, double *seconds)
+int rix_parse_xsd_durationd(const char *text, double *seconds) noexcept
 {
-    RIX_RETURN_VAL_IF_FAIL(seconds != nullptr, -1);
+    RIX_RETURN_VAL_IF_FAIL(seconds != NULL, -1);
     return parse_duration(text, seconds);
 }
 

@@ -10,7 +10,7 @@ constexpr gint64 seconds_per_day = 86400;
 
 extern "C" {
 
-char *rix_convert_seconds_to_xsd_duration(int seconds)
+char *rix_convert_seconds_to_xsd_duration(int seconds) noexcept
 {
     GString *text = g_string_sized_new(24);
     if (seconds == 0) {

@@ -71,7 +71,7 @@ tmd__DigitalInputConfigurationInputOptions open_only = make_options(1, kOpenStat
 
 extern "C" {
 
-struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count)
+struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);
@@ -107,7 +107,7 @@ struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count)
     return records;
 }
 
-struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *, const char *token)
+struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *, const char *token) noexcept
 {
     if (!token)
         return &both_states;
@@ -121,7 +121,7 @@ struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options
     return fourth ? &closed_only : &open_only;
 }
 
-gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input)
+gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input) noexcept
 {
     if (!input || !input->IdleState || !rix::is_port_token(input->token))
         return FALSE;

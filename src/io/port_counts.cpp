@@ -28,7 +28,7 @@ void ioport_get_counts(unsigned int *inputs, unsigned int *outputs)
 
 extern "C" {
 
-int rix_get_number_of_ioports(void)
+int rix_get_number_of_ioports(void) noexcept
 {
     unsigned int inputs = 0;
     unsigned int outputs = 0;
@@ -36,14 +36,14 @@ int rix_get_number_of_ioports(void)
     return static_cast<int>(inputs + outputs);
 }
 
-int rix_get_number_of_digital_inputs(void)
+int rix_get_number_of_digital_inputs(void) noexcept
 {
     unsigned int inputs = 0;
     rix::ioport_get_counts(&inputs, nullptr);
     return static_cast<int>(inputs);
 }
 
-int rix_get_number_of_relay_outputs(void)
+int rix_get_number_of_relay_outputs(void) noexcept
 {
     unsigned int outputs = 0;
     rix::ioport_get_counts(nullptr, &outputs);

@@ -178,7 +178,7 @@ bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, int port)
 
 extern "C" {
 
-gboolean rix_set_relay_output(const char *token, int active)
+gboolean rix_set_relay_output(const char *token, int active) noexcept
 {
     if (!rix::is_port_token(token) || !rix::ioport_is_output(token))
         return FALSE;
@@ -197,7 +197,7 @@ gboolean rix_set_relay_output(const char *token, int active)
 }
 
 gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
-                                       const struct tt__RelayOutputSettings *settings)
+                                       const struct tt__RelayOutputSettings *settings) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
     RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
@@ -214,7 +214,7 @@ gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
     return apply_settings(soap, token, names, settings) ? TRUE : FALSE;
 }
 
-gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings)
+gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
     RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
@@ -241,7 +241,7 @@ gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__R
     return TRUE;
 }
 
-struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token, int *count)
+struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, const char *token, int *count) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);

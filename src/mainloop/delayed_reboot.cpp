@@ -24,7 +24,7 @@ gpointer reboot_thread(gpointer delay)
 
 } // namespace
 
-extern "C" int rix_util_delay_reboot(guint delay)
+extern "C" int rix_util_delay_reboot(guint delay) noexcept
 {
     rix::ErrorPtr error;
     GThread *thread = rix::reboot_thread_starter("reboot_thread", reboot_thread,

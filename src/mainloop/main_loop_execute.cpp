@@ -6,6 +6,7 @@
 #include <command_source.h>
 
 #include "gmutex.h"
+#include "log.h"
 #include "precondition.h"
 #include "rixutil.h"
 
@@ -54,15 +55,18 @@ GMainLoop *main_loop()
 
 extern "C" {
 
-void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data)
+void rix_util_main_loop_execute(RixMainLoopFunc function, gpointer data) noexcept
 {
-    RIX_RETURN_IF_FAIL(function != nullptr);
+    RIX_RETURN_IF_FAIL(function != NULL);
     CommandSource *source = the_command_source();
     Command record = {function, data};
-    command_source_execute(source, 0, &record);
+    // The facility refuses a command when it has no source or cannot queue
+    // it: the function is then not run, and the caller must learn of it.
+    if (command_source_execute(source, 0, &record) != 0)
+        RIX_LOG_ERROR("%sMain-loop command not run: the command source refused it");
 }
 
-void rix_util_set_rix_main_loop(GMainLoop *main_loop)
+void rix_util_set_rix_main_loop(GMainLoop *main_loop) noexcept
 {
     g_atomic_pointer_set(&rix_main_loop, main_loop);
 }

@@ -8,7 +8,16 @@
 
 #include "rixutil.h"
 
+#include <cstddef>
+#include <type_traits>
+
 namespace {
+
+// C callers build the record themselves: two 64-bit counts in this order.
+static_assert(std::is_standard_layout_v<RixTimeValue> && offsetof(RixTimeValue, seconds) == 0 &&
+                  offsetof(RixTimeValue, microseconds) == sizeof(gint64) &&
+                  sizeof(RixTimeValue) == 2 * sizeof(gint64),
+              "RixTimeValue is the seconds, then the microseconds, both gint64");
 
 // Non-zero is success for the system-operations client.
 int zero_or_minus_one(int client_result)
@@ -111,7 +120,7 @@ void digest(DigestRecord *r) { r->result = user_manager_quorb_digest(r->request,
 
 extern "C" {
 
-int rix_set_time_of_day(const RixTimeValue *time)
+int rix_set_time_of_day(const RixTimeValue *time) noexcept
 {
     // Two's-complement arithmetic: the same count for every time a clock can
     // hold, and a wrapped one rather than undefined behaviour beyond that.
@@ -122,62 +131,62 @@ int rix_set_time_of_day(const RixTimeValue *time)
     return zero_or_minus_one(record.result);
 }
 
-int rix_util_system_reboot(void)
+int rix_util_system_reboot(void) noexcept
 {
     PlainRecord record = {0};
     run_on_main_loop<reboot>(&record);
     return zero_or_minus_one(record.result);
 }
 
-int rix_util_reload_httpd(void)
+int rix_util_reload_httpd(void) noexcept
 {
     ServiceRecord record = {"httpd", 0};
     run_on_main_loop<reload_service>(&record);
     return zero_or_minus_one(record.result);
 }
 
-int rix_util_restart_httpd(void)
+int rix_util_restart_httpd(void) noexcept
 {
     ServiceRecord record = {"httpd", 0};
     run_on_main_loop<restart_service>(&record);
     return zero_or_minus_one(record.result);
 }
 
-int rix_update_release_file(const char *release)
+int rix_update_release_file(const char *release) noexcept
 {
     ReleaseRecord record = {release, 0};
     run_on_main_loop<update_release_file>(&record);
     return zero_or_minus_one(record.result);
 }
 
-char *rix_read_log_file(const char *log_name)
+char *rix_read_log_file(const char *log_name) noexcept
 {
     LogRecord record = {log_name, nullptr, 0};
     run_on_main_loop<read_log_file>(&record);
     return record.result != 0 ? record.contents : nullptr;
 }
 
-void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex)
+void rix_get_network_speed_duplex(const char *interface_name, int *speed, int *duplex) noexcept
 {
     SpeedDuplexRecord record = {interface_name, speed, duplex};
     run_on_main_loop<get_speed_duplex>(&record);
 }
 
-int rix_util_set_parameter(const char *name, const char *value)
+int rix_util_set_parameter(const char *name, const char *value) noexcept
 {
     ParameterRecord record = {name, value, -1};
     run_on_main_loop<set_parameter>(&record);
     return record.result;
 }
 
-int rix_util_sync_parameters(void)
+int rix_util_sync_parameters(void) noexcept
 {
     PlainRecord record = {-1};
     run_on_main_loop<sync_parameters>(&record);
     return record.result;
 }
 
-int rix_digest(gpointer request)
+int rix_digest(gpointer request) noexcept
 {
     DigestRecord record = {request, -1};
     run_on_main_loop<digest>(&record);

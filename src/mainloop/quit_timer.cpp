@@ -21,7 +21,7 @@ GSource *quit_timer = nullptr;
 
 extern "C" {
 
-void rix_util_reset_rix_quit_timer(void)
+void rix_util_reset_rix_quit_timer(void) noexcept
 {
     rix::MutexLock lock(&rix_mutex);
 
@@ -47,7 +47,7 @@ void rix_util_reset_rix_quit_timer(void)
     quit_timer = timer;
 }
 
-gboolean exit_rix_callback(gpointer main_loop)
+gboolean exit_rix_callback(gpointer main_loop) noexcept
 {
     g_main_loop_quit(static_cast<GMainLoop *>(main_loop));
     return G_SOURCE_REMOVE;

@@ -61,7 +61,7 @@ bool set_property(const char *bus_name, const char *object_path, GVariant *param
 extern "C" {
 
 GVariant *rix_util_get_dbus_parameter0(const char *bus_name, const char *object_path, const char *interface_name,
-                                       const char *property_name, GError **error)
+                                       const char *property_name, GError **error) noexcept
 {
     // A NULL location still gets a call whose failure is dropped, as GLib
     // does for optional errors.
@@ -73,7 +73,7 @@ GVariant *rix_util_get_dbus_parameter0(const char *bus_name, const char *object_
 }
 
 GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_path, const char *interface_name,
-                                      const char *property_name)
+                                      const char *property_name) noexcept
 {
     rix::ErrorPtr reason;
     GVariant *value = get_property(bus_name, object_path, interface_name, property_name, rix::out(reason));
@@ -84,7 +84,7 @@ GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_p
     return value;
 }
 
-gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_path, GVariant *parameters)
+gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_path, GVariant *parameters) noexcept
 {
     // Consumed on every path, so that a floating value never leaks.
     rix::VariantPtr sunk(parameters ? g_variant_ref_sink(parameters) : nullptr);

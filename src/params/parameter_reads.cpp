@@ -119,7 +119,7 @@ char *match_allowed(const char *value, va_list allowed)
 
 extern "C" {
 
-char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available)
+char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_available) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(parameter != NULL, nullptr);
     bool na = false;
@@ -129,18 +129,18 @@ char *rix_util_get_parameter_or_na(const char *parameter, gboolean *not_availabl
     return value;
 }
 
-char *rix_util_get_parameter(const char *parameter)
+char *rix_util_get_parameter(const char *parameter) noexcept
 {
     return rix_util_get_parameter_or_na(parameter, nullptr);
 }
 
-GVariant *rix_util_get_parameters(gchar **parameters)
+GVariant *rix_util_get_parameters(gchar **parameters) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(parameters != NULL, nullptr);
     return read_parameters(parameters);
 }
 
-char *rix_prm_read_validate(const char *parameter, ...)
+char *rix_prm_read_validate(const char *parameter, ...) noexcept
 {
     rix::CharPtr value(rix_util_get_parameter(parameter));
     if (!value)

@@ -51,12 +51,12 @@ int some_camera_supports(bool (*supports)(int camera))
 
 extern "C" {
 
-int rix_util_ptz_absolutemove_pantilt_supported(void)
+int rix_util_ptz_absolutemove_pantilt_supported(void) noexcept
 {
     return some_camera_supports(pan_and_tilt);
 }
 
-int rix_util_ptz_absolutemove_zoom_supported(void)
+int rix_util_ptz_absolutemove_zoom_supported(void) noexcept
 {
     return some_camera_supports(zoom);
 }

@@ -48,7 +48,7 @@ bool source_supports_audio(int index)
 
 extern "C" {
 
-int rix_util_audio_service_disabled(void)
+int rix_util_audio_service_disabled(void) noexcept
 {
     if (!rix::parameter_is("root.Properties.Audio.Audio", "yes"))
         return 1;

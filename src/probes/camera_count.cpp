@@ -41,7 +41,7 @@ int read_camera_count()
 
 extern "C" {
 
-int rix_util_ptz_nbr_of_cameras(void)
+int rix_util_ptz_nbr_of_cameras(void) noexcept
 {
     std::int64_t kept = kept_count.load(std::memory_order_acquire);
     if (kept != kNotRead)

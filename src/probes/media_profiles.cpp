@@ -49,7 +49,7 @@ char **profile_tokens(GError **error)
 
 extern "C" {
 
-gboolean rix_util_get_onvif_media_profiles_names_strv(char ***names, GError **error)
+gboolean rix_util_get_onvif_media_profiles_names_strv(char ***names, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(names != NULL, FALSE);
     char **tokens = profile_tokens(error);
@@ -59,7 +59,7 @@ gboolean rix_util_get_onvif_media_profiles_names_strv(char ***names, GError **er
     return TRUE;
 }
 
-gboolean rix_util_get_onvif_media_profiles_names(char **names, GError **error)
+gboolean rix_util_get_onvif_media_profiles_names(char **names, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(names != NULL, FALSE);
     rix::StrvPtr tokens(profile_tokens(error));

@@ -57,7 +57,7 @@ bool channel_usable(int channel, Gate gate)
 
 extern "C" {
 
-int rix_util_ptz_service_disabled_channel(int channel)
+int rix_util_ptz_service_disabled_channel(int channel) noexcept
 {
     if (static_cast<gint64>(channel) + 1 > rix_util_ptz_nbr_of_cameras())
         return 0;
@@ -67,7 +67,7 @@ int rix_util_ptz_service_disabled_channel(int channel)
     return channel_usable(channel, rules.gate) ? 0 : 1;
 }
 
-int rix_util_ptz_service_disabled(void)
+int rix_util_ptz_service_disabled(void) noexcept
 {
     Rules rules = choose_rules();
     if (rules.switched_off)

@@ -53,7 +53,7 @@ bool lens_service_activatable()
 
 extern "C" {
 
-int rix_util_sensor_rotation_supported(void)
+int rix_util_sensor_rotation_supported(void) noexcept
 {
     if (!lens_service_activatable())
         return 0;

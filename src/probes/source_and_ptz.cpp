@@ -41,7 +41,7 @@ bool source_and_ptz_match(WsConf *conf, const char *source_token, const char *pt
 
 extern "C" {
 
-gboolean rix_util_validate_source_and_ptz(struct WsConf *conf, const char *source_token, const char *ptz_token)
+gboolean rix_util_validate_source_and_ptz(struct WsConf *conf, const char *source_token, const char *ptz_token) noexcept
 {
     if (!conf || !source_token || !ptz_token)
         return FALSE;

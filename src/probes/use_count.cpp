@@ -14,7 +14,7 @@ constexpr const char *kProfileKind = "WS.ONVIF.Media.Profile";
 
 extern "C" {
 
-int rix_util_get_usecount(WsConf *conf, const char *value, const char *key)
+int rix_util_get_usecount(WsConf *conf, const char *value, const char *key) noexcept
 {
     if (!conf || !key)
         return 0;

@@ -137,7 +137,7 @@ extern "C" {
 // The three pointers between the set name and the status are the daemon's;
 // the library does not read them.
 int xsoap_certificate_from_xml(const XsoapCertificateSet *record, const char *set_name, void *, void *,
-                               void *, int *status)
+                               void *, int *status) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(record != nullptr, 1);
     RIX_RETURN_VAL_IF_FAIL(status != nullptr, 1);
@@ -149,14 +149,14 @@ int xsoap_certificate_from_xml(const XsoapCertificateSet *record, const char *se
 }
 
 int xsoap_certificate_from_xml_unsafe(const XsoapCertificateSet *record, const char *set_name, void *,
-                                      void *, void *, int *status)
+                                      void *, void *, int *status) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(record != nullptr, 1);
     RIX_RETURN_VAL_IF_FAIL(status != nullptr, 1);
     return store_record(record, set_name, status);
 }
 
-int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap, const char *set_name)
+int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap, const char *set_name) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(out != nullptr, 1);
     *out = nullptr;

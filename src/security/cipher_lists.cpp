@@ -61,7 +61,7 @@ bool is_supported(const STACK_OF(SSL_CIPHER) *ciphers, const char *name)
 
 extern "C" {
 
-int xsoap_cipher_from_xml(char **out, const XsoapStringList *list)
+int xsoap_cipher_from_xml(char **out, const XsoapStringList *list) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(out != nullptr, 1);
     int count = rix::string_list_size(list);
@@ -87,7 +87,7 @@ int xsoap_cipher_from_xml(char **out, const XsoapStringList *list)
     return 0;
 }
 
-void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers)
+void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers) noexcept
 {
     RIX_RETURN_IF_FAIL(out != nullptr);
     RIX_RETURN_IF_FAIL(soap != nullptr);

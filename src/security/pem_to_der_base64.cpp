@@ -8,7 +8,7 @@
 
 extern "C" {
 
-int rix_pem_to_der_base64(char **out, char *pem)
+int rix_pem_to_der_base64(char **out, char *pem) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(out != nullptr, 1);
     RIX_RETURN_VAL_IF_FAIL(pem != nullptr, 1);

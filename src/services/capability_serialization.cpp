@@ -141,7 +141,7 @@ thread_local bool ContextLease::in_use_ = false;
 extern "C" {
 
 char *rix_serialize_capabilities(const char *prefix, const char *namespace_uri, const void *object,
-                                 const char *tag, RixSerializeFunc serialize, RixPutFunc put)
+                                 const char *tag, RixSerializeFunc serialize, RixPutFunc put) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(object != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(serialize != NULL, nullptr);

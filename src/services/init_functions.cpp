@@ -34,14 +34,14 @@ RixServiceInitFunc next_init_function(size_t index)
 
 extern "C" {
 
-void rix_services_register_init(RixServiceInitFunc init)
+void rix_services_register_init(RixServiceInitFunc init) noexcept
 {
     RIX_RETURN_IF_FAIL(init != NULL);
     rix::MutexLock lock(&init_lock);
     init_functions.push_back(InitFunction{init});
 }
 
-void rix_services_call_init(void)
+void rix_services_call_init(void) noexcept
 {
     size_t index = 0;
     while (RixServiceInitFunc init = next_init_function(index++))

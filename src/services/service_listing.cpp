@@ -123,7 +123,7 @@ RixServiceInfo *read_service(const char *name, gboolean with_capabilities)
 
 extern "C" {
 
-void rix_services_get_services(GArray *services, gboolean with_capabilities)
+void rix_services_get_services(GArray *services, gboolean with_capabilities) noexcept
 {
     RIX_RETURN_IF_FAIL(services != NULL);
 

@@ -2,6 +2,9 @@
  * daemon's other processes, and its capability producer in this process. */
 #include "rixutil.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include <glib/gstdio.h>
 
 #include "capability_producers.h"
@@ -12,6 +15,17 @@
 namespace {
 
 using namespace rix::services;
+
+// C callers fill and read the record themselves; its C name for the first
+// member ("namespace") differs, its layout must not.
+static_assert(std::is_standard_layout_v<RixServiceInfo> && offsetof(RixServiceInfo, namespace_uri) == 0 &&
+                  offsetof(RixServiceInfo, quorb_xaddr) == 1 * sizeof(char *) &&
+                  offsetof(RixServiceInfo, onvif_xaddr) == 2 * sizeof(char *) &&
+                  offsetof(RixServiceInfo, capabilities) == 3 * sizeof(char *) &&
+                  offsetof(RixServiceInfo, ver_major) == 3 * sizeof(char *) + sizeof(gpointer) &&
+                  offsetof(RixServiceInfo, ver_minor) == offsetof(RixServiceInfo, ver_major) + sizeof(int) &&
+                  sizeof(RixServiceInfo) == 3 * sizeof(char *) + sizeof(gpointer) + 2 * sizeof(int),
+              "RixServiceInfo is three texts, the capabilities pointer, then two ints");
 
 /* Owner and group only may write: every process of the daemon runs as one
  * user, and a directory that others can write lets them plant the files
@@ -64,7 +78,7 @@ rix::CharPtr registered_namespace(const std::string &path)
 
 extern "C" {
 
-void rix_services_register_service(const RixServiceInfo *info, const char *file_name)
+void rix_services_register_service(const RixServiceInfo *info, const char *file_name) noexcept
 {
     if (!info || !info->namespace_uri || !info->quorb_xaddr || !info->onvif_xaddr || !file_name)
         return;
@@ -79,7 +93,7 @@ void rix_services_register_service(const RixServiceInfo *info, const char *file_
     write_registry_file(info, file_name);
 }
 
-void rix_services_unregister_service(const char *file_name)
+void rix_services_unregister_service(const char *file_name) noexcept
 {
     if (!file_name)
         return;

@@ -10,7 +10,7 @@
 
 extern "C" {
 
-struct soap *xsoap_new(void)
+struct soap *xsoap_new(void) noexcept
 {
     struct soap *soap = soap_new();
     if (!soap)
@@ -18,7 +18,7 @@ struct soap *xsoap_new(void)
     return soap;
 }
 
-void *xsoap_malloc(struct soap *soap, size_t size)
+void *xsoap_malloc(struct soap *soap, size_t size) noexcept
 {
     void *block = soap_malloc(soap, size);
     if (block)
@@ -31,7 +31,7 @@ void *xsoap_malloc(struct soap *soap, size_t size)
     return nullptr;
 }
 
-void *xsoap_malloc0(struct soap *soap, size_t size)
+void *xsoap_malloc0(struct soap *soap, size_t size) noexcept
 {
     if (size == 0)
         RIX_LOG_ERROR("%sInvalid allocation size");
@@ -41,7 +41,7 @@ void *xsoap_malloc0(struct soap *soap, size_t size)
     return block;
 }
 
-char *xsoap_strdup(struct soap *soap, const char *text)
+char *xsoap_strdup(struct soap *soap, const char *text) noexcept
 {
     if (!text)
         return nullptr;

@@ -8,17 +8,17 @@
 
 extern "C" {
 
-struct soap_dom_element *xsoap_create_element(struct soap *soap)
+struct soap_dom_element *xsoap_create_element(struct soap *soap) noexcept
 {
     return static_cast<struct soap_dom_element *>(xsoap_malloc0(soap, sizeof(struct soap_dom_element)));
 }
 
-struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap)
+struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap) noexcept
 {
     return static_cast<struct soap_dom_attribute *>(xsoap_malloc0(soap, sizeof(struct soap_dom_attribute)));
 }
 
-struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap, struct soap_dom_element *parent)
+struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap, struct soap_dom_element *parent) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(parent != NULL, nullptr);
 
@@ -31,7 +31,7 @@ struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap, struct 
 }
 
 struct soap_dom_attribute *xsoap_link_new_attribute(struct soap *soap, struct soap_dom_element *element,
-                                                    const char *name, const char *value)
+                                                    const char *name, const char *value) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(element != NULL, nullptr);
 

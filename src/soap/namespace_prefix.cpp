@@ -34,7 +34,7 @@ const char *prefix_if_bound(const char *name, const char *value, const char *nam
 
 extern "C" {
 
-const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_uri)
+const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_uri) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL_SHOWN(namespace_uri != NULL, "namespace != NULL", nullptr);
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
@@ -46,7 +46,7 @@ const char *rix_util_lookup_ns_prefix(struct soap *soap, const char *namespace_u
     return nullptr;
 }
 
-const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *dom, const char *namespace_uri)
+const char *rix_util_lookup_ns_prefix_dom(struct soap_dom_element *dom, const char *namespace_uri) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(dom != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL_SHOWN(namespace_uri != NULL, "namespace != NULL", nullptr);

@@ -13,37 +13,37 @@ constexpr char kServicesPath[] = "/onvif/services";
 
 extern "C" {
 
-const char *rix_util_device_xaddr_path(void)
+const char *rix_util_device_xaddr_path(void) noexcept
 {
     return kDeviceServicePath;
 }
 
-const char *rix_util_media_xaddr_path(void)
+const char *rix_util_media_xaddr_path(void) noexcept
 {
     return kServicesPath;
 }
 
-const char *rix_util_event_xaddr_path(void)
+const char *rix_util_event_xaddr_path(void) noexcept
 {
     return kServicesPath;
 }
 
-const char *rix_util_imaging_xaddr_path(void)
+const char *rix_util_imaging_xaddr_path(void) noexcept
 {
     return kServicesPath;
 }
 
-const char *rix_util_ptz_xaddr_path(void)
+const char *rix_util_ptz_xaddr_path(void) noexcept
 {
     return kServicesPath;
 }
 
-const char *rix_util_analytics_xaddr_path(void)
+const char *rix_util_analytics_xaddr_path(void) noexcept
 {
     return kServicesPath;
 }
 
-char *rix_util_build_http_url(struct soap *soap, const char *path)
+char *rix_util_build_http_url(struct soap *soap, const char *path) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
 

@@ -81,7 +81,7 @@ void *take_slot(struct soap *soap, Slot slot, const char *function)
 
 extern "C" {
 
-RixSoapUserdata *rix_create_soap_userdata(struct soap *soap)
+RixSoapUserdata *rix_create_soap_userdata(struct soap *soap) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
     if (!soap->user)
@@ -89,7 +89,7 @@ RixSoapUserdata *rix_create_soap_userdata(struct soap *soap)
     return userdata_of(soap);
 }
 
-void rix_free_soap_userdata(struct soap *soap)
+void rix_free_soap_userdata(struct soap *soap) noexcept
 {
     RIX_RETURN_IF_FAIL(soap != NULL);
     RixSoapUserdata *userdata = userdata_of(soap);
@@ -103,72 +103,72 @@ void rix_free_soap_userdata(struct soap *soap)
     soap->user = nullptr;
 }
 
-void rix_set_tev_userdata(struct soap *soap, void *tev)
+void rix_set_tev_userdata(struct soap *soap, void *tev) noexcept
 {
     set_slot(soap, &RixSoapUserdata::tev, tev, __func__);
 }
 
-void rix_set_wssecurity_userdata(struct soap *soap, void *wssecurity)
+void rix_set_wssecurity_userdata(struct soap *soap, void *wssecurity) noexcept
 {
     set_slot(soap, &RixSoapUserdata::wssecurity, wssecurity, __func__);
 }
 
-void rix_set_wsservice_userdata(struct soap *soap, void *wsservice)
+void rix_set_wsservice_userdata(struct soap *soap, void *wsservice) noexcept
 {
     set_slot(soap, &RixSoapUserdata::wsservice, wsservice, __func__);
 }
 
-void rix_set_wsscheme_addr_userdata(struct soap *soap, char *wsscheme_addr)
+void rix_set_wsscheme_addr_userdata(struct soap *soap, char *wsscheme_addr) noexcept
 {
     set_slot(soap, &RixSoapUserdata::wsscheme_addr, wsscheme_addr, __func__);
 }
 
-void rix_set_api_userdata(struct soap *soap, void *api)
+void rix_set_api_userdata(struct soap *soap, void *api) noexcept
 {
     set_slot(soap, &RixSoapUserdata::api, api, __func__);
 }
 
-void *rix_get_tev_userdata(struct soap *soap)
+void *rix_get_tev_userdata(struct soap *soap) noexcept
 {
     return get_slot(soap, &RixSoapUserdata::tev, __func__);
 }
 
-void *rix_get_wssecurity_userdata(struct soap *soap)
+void *rix_get_wssecurity_userdata(struct soap *soap) noexcept
 {
     return get_slot(soap, &RixSoapUserdata::wssecurity, __func__);
 }
 
-void *rix_get_wsservice_userdata(struct soap *soap)
+void *rix_get_wsservice_userdata(struct soap *soap) noexcept
 {
     return get_slot(soap, &RixSoapUserdata::wsservice, __func__);
 }
 
-char *rix_get_wsscheme_addr_userdata(struct soap *soap)
+char *rix_get_wsscheme_addr_userdata(struct soap *soap) noexcept
 {
     return static_cast<char *>(get_slot(soap, &RixSoapUserdata::wsscheme_addr, __func__));
 }
 
-void *rix_remove_tev_userdata(struct soap *soap)
+void *rix_remove_tev_userdata(struct soap *soap) noexcept
 {
     return take_slot(soap, &RixSoapUserdata::tev, __func__);
 }
 
-void *rix_remove_wssecurity_userdata(struct soap *soap)
+void *rix_remove_wssecurity_userdata(struct soap *soap) noexcept
 {
     return take_slot(soap, &RixSoapUserdata::wssecurity, __func__);
 }
 
-void *rix_remove_api_userdata(struct soap *soap)
+void *rix_remove_api_userdata(struct soap *soap) noexcept
 {
     return take_slot(soap, &RixSoapUserdata::api, __func__);
 }
 
-void rix_free_tev_userdata(struct soap *soap)
+void rix_free_tev_userdata(struct soap *soap) noexcept
 {
     g_free(take_slot(soap, &RixSoapUserdata::tev, __func__));
 }
 
-void rix_free_wssecurity_userdata(struct soap *soap)
+void rix_free_wssecurity_userdata(struct soap *soap) noexcept
 {
     g_free(take_slot(soap, &RixSoapUserdata::wssecurity, __func__));
 }

@@ -86,19 +86,19 @@ gboolean config_file_path(PathEntry &entry, char **path, GError **error)
 
 extern "C" {
 
-gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error)
+gboolean rix_util_get_onvif_recordings_config_file_path(char **path, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(path != NULL, FALSE);
     return config_file_path(recordings, path, error);
 }
 
-gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error)
+gboolean rix_util_get_onvif_recording_jobs_config_file_path(char **path, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(path != NULL, FALSE);
     return config_file_path(recording_jobs, path, error);
 }
 
-gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error)
+gboolean rix_util_get_onvif_recording_tracks_config_file_path(char **path, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(path != NULL, FALSE);
     return config_file_path(tracks, path, error);

@@ -75,13 +75,13 @@ bool look_up_mount_dir(const char *storage_id, char **mount_dir, GError **error)
 
 extern "C" {
 
-gboolean rix_util_get_default_storage_id(char **storage_id, GError **error)
+gboolean rix_util_get_default_storage_id(char **storage_id, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(storage_id != NULL, FALSE);
     return rix::read_default_storage_id(storage_id, error) ? TRUE : FALSE;
 }
 
-gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error)
+gboolean rix_util_get_storage_mount_dir(const char *storage_id, char **mount_dir, GError **error) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(storage_id != NULL, FALSE);
     RIX_RETURN_VAL_IF_FAIL(mount_dir != NULL, FALSE);

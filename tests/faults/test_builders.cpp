@@ -1,6 +1,5 @@
 #include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -9,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_rows.h"
+#include "fault_builders.h"
 #include "fault_wire.h"
 #include "log_capture.h"
 #include "rixutil.h"
 #include "soap_context.h"
+#include "take_text.h"
 
 using rixtest::catalogue_rows;
 using rixtest::CatalogueRow;
@@ -25,38 +26,17 @@ using Messages = std::vector<rixtest::LogMessage>;
 
 namespace {
 
-using Builder = void (*)(struct soap *, int, const char *);
-
-const std::map<std::string, Builder> kBuilders = {
-    {"soap_fault_generic", soap_fault_generic},
-    {"soap_fault_device_management", soap_fault_device_management},
-    {"soap_fault_media_service", soap_fault_media_service},
-    {"soap_fault_imaging_service", soap_fault_imaging_service},
-    {"soap_fault_analytics_service", soap_fault_analytics_service},
-    {"soap_fault_ptz_service", soap_fault_ptz_service},
-    {"soap_fault_rec_service", soap_fault_rec_service},
-    {"soap_fault_replay_service", soap_fault_replay_service},
-    {"soap_fault_rec_search_service", soap_fault_rec_search_service},
-};
-
 struct FaultTexts {
     std::optional<std::string> code, subcode, sub_subcode, reason;
 };
-
-std::optional<std::string> take(char *text)
-{
-    std::optional<std::string> result;
-    if (text)
-        result = text;
-    g_free(text);
-    return result;
-}
 
 FaultTexts read_back(struct soap *soap)
 {
     char *code = nullptr, *subcode = nullptr, *sub_subcode = nullptr, *reason = nullptr;
     xsoap_get_soap_fault_message(soap, &code, &subcode, &sub_subcode, &reason);
-    return {take(code), take(subcode), take(sub_subcode), take(reason)};
+    using rixtest::take_optional_text;
+    return {take_optional_text(code), take_optional_text(subcode), take_optional_text(sub_subcode),
+            take_optional_text(reason)};
 }
 
 // The code value as the fault record holds it: gSOAP writes its own prefix.
@@ -101,7 +81,7 @@ TEST(FaultBuilders, EveryRowReachesTheWireThroughItsBuilder)
     for (const CatalogueRow &row : catalogue_rows()) {
         SCOPED_TRACE(row.builder + " index " + std::to_string(row.index));
         Soap12Context soap;
-        kBuilders.at(row.builder)(soap, row.index, nullptr);
+        rixtest::fault_builder(row.builder).build(soap, row.index, nullptr);
 
         FaultTexts texts = read_back(soap);
         EXPECT_EQ(texts.code, code_value_of(row.code_class));
@@ -129,7 +109,7 @@ TEST(FaultBuilders, CallerTextIsTheDetailEscapedOnTheWay)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         Soap12Context soap;
-        kBuilders.at(c.builder)(soap, c.index, c.text.c_str());
+        rixtest::fault_builder(c.builder).build(soap, c.index, c.text.c_str());
         expect_fault(send_fault(soap), expected_for(row_of(c.builder, c.index), c.text));
     }
 }
@@ -149,7 +129,7 @@ TEST(FaultBuilders, EmptyTextSuppressesTheDetail)
                                   {"soap_fault_generic", 2}, {"soap_fault_rec_search_service", 5}}) {
         SCOPED_TRACE(std::string(builder) + " " + std::to_string(index));
         Soap12Context soap;
-        kBuilders.at(builder)(soap, index, "");
+        rixtest::fault_builder(builder).build(soap, index, "");
         expect_fault(send_fault(soap), expected_for(row_of(builder, index), std::nullopt));
     }
 }
@@ -288,19 +268,12 @@ TEST(FaultMessage, LeavesOutputsWithoutTextUntouched)
 
 TEST(FaultBuilders, NullContextIsACallerError)
 {
-    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-        {"soap_fault_generic", [] { soap_fault_generic(nullptr, 3, nullptr); }},
-        {"soap_fault_device_management", [] { soap_fault_device_management(nullptr, 0, nullptr); }},
-        {"soap_fault_media_service", [] { soap_fault_media_service(nullptr, 0, nullptr); }},
-        {"soap_fault_imaging_service", [] { soap_fault_imaging_service(nullptr, 0, nullptr); }},
-        {"soap_fault_analytics_service", [] { soap_fault_analytics_service(nullptr, 0, nullptr); }},
-        {"soap_fault_ptz_service", [] { soap_fault_ptz_service(nullptr, 0, nullptr); }},
-        {"soap_fault_rec_service", [] { soap_fault_rec_service(nullptr, 0, nullptr); }},
-        {"soap_fault_replay_service", [] { soap_fault_replay_service(nullptr, 0, nullptr); }},
-        {"soap_fault_rec_search_service", [] { soap_fault_rec_search_service(nullptr, 0, nullptr); }},
+    std::vector<std::pair<std::string, std::function<void()>>> calls = {
         {"soap_fault_full", [] { soap_fault_full(nullptr, "env:Sender", "ter:A", "ter:B", "r", "d"); }},
         {"soap_fault_gsoap_to_onvif", [] { soap_fault_gsoap_to_onvif(nullptr); }},
     };
+    for (const auto &builder : rixtest::fault_builders())
+        calls.emplace_back(builder.name, [&builder] { builder.build(nullptr, 3, nullptr); });
     for (const auto &[function, call] : calls) {
         call();
         EXPECT_EQ(LogCapture::take(), Messages{rixtest::precondition(function, "soap != NULL")});

@@ -6,6 +6,7 @@
 
 #include "faults/catalogue.h"
 #include "catalogue_rows.h"
+#include "fault_builders.h"
 
 using rixtest::catalogue_rows;
 
@@ -23,17 +24,14 @@ std::optional<std::string> text(const char *member)
     return member ? std::optional<std::string>(member) : std::nullopt;
 }
 
-const std::map<std::string, rix::FaultSection> kSectionOfBuilder = {
-    {"soap_fault_generic", rix::FaultSection::General},
-    {"soap_fault_device_management", rix::FaultSection::DeviceManagement},
-    {"soap_fault_media_service", rix::FaultSection::Media},
-    {"soap_fault_imaging_service", rix::FaultSection::Imaging},
-    {"soap_fault_analytics_service", rix::FaultSection::Analytics},
-    {"soap_fault_ptz_service", rix::FaultSection::Ptz},
-    {"soap_fault_rec_service", rix::FaultSection::Recording},
-    {"soap_fault_replay_service", rix::FaultSection::Replay},
-    {"soap_fault_rec_search_service", rix::FaultSection::RecordingSearch},
-};
+// The builders come in the order of the catalogue's sections.
+const std::map<std::string, rix::FaultSection> kSectionOfBuilder = [] {
+    std::map<std::string, rix::FaultSection> sections;
+    int section = static_cast<int>(rix::FaultSection::General);
+    for (const auto &builder : rixtest::fault_builders())
+        sections.emplace(builder.name, static_cast<rix::FaultSection>(section++));
+    return sections;
+}();
 
 TEST(FaultCatalogue, HoldsEveryRowByteForByteInOrder)
 {

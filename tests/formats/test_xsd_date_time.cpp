@@ -53,7 +53,7 @@ TEST(DateTime, RefusesNullAndHugeTexts)
     EXPECT_EQ(rix_parse_xsd_date_time("2020-01-01T10:20:30", nullptr), -1);
     EXPECT_EQ(rixtest::LogCapture::take(),
               std::vector<rixtest::LogMessage>{
-                  rixtest::precondition("rix_parse_xsd_date_time", "seconds != nullptr")});
+                  rixtest::precondition("rix_parse_xsd_date_time", "seconds != NULL")});
 }
 
 } // namespace

@@ -217,8 +217,8 @@ TEST(DurationParse, RefusesANullOutputAsAPrecondition)
     EXPECT_EQ(rix_parse_xsd_durationd("PT1S", nullptr), -1);
     EXPECT_EQ(rixtest::LogCapture::take(),
               (std::vector<rixtest::LogMessage>{
-                  rixtest::precondition("rix_parse_xsd_duration", "seconds != nullptr"),
-                  rixtest::precondition("rix_parse_xsd_durationd", "seconds != nullptr")}));
+                  rixtest::precondition("rix_parse_xsd_duration", "seconds != NULL"),
+                  rixtest::precondition("rix_parse_xsd_durationd", "seconds != NULL")}));
 }
 
 TEST(DurationParse, KeepsTheSignOfANegativeZero)

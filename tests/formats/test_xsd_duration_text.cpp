@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "rixutil.h"
+#include "take_text.h"
 
 namespace {
 
 std::string written(int seconds)
 {
-    char *text = rix_convert_seconds_to_xsd_duration(seconds);
-    std::string copy = text;
-    g_free(text);
-    return copy;
+    return rixtest::take_text(rix_convert_seconds_to_xsd_duration(seconds));
 }
 
 TEST(DurationText, WritesDaysAndTheNonZeroTimeParts)

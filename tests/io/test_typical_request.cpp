@@ -5,7 +5,7 @@
  * monostable relay made active goes inactive again after its delay. */
 #include <gtest/gtest.h>
 
-#include <policykit_korvel.h>
+#include <policykit_korvel_control.h>
 
 #include "glib_holders.h"
 #include "io_fixture.h"

@@ -1,6 +1,6 @@
 /* Many request threads executing on the main-loop thread at once, from the
  * very first command: one command source, no command lost, all finish. */
-#include <command_source.h>
+#include <command_source_control.h>
 #include <gtest/gtest.h>
 
 #include "main_loop_thread.h"

@@ -1,9 +1,9 @@
 /* The delayed reboot on the simulated camera: the call returns at once, and
  * the reboot request reaches the camera from the reboot thread, through the
  * main-loop thread, after the delay. */
-#include <command_source.h>
+#include <command_source_control.h>
 #include <gtest/gtest.h>
-#include <policykit_system.h>
+#include <policykit_system_control.h>
 
 #include "bus_environment.h"
 #include "mainloop/delayed_reboot.h"

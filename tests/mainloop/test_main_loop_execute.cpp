@@ -2,7 +2,7 @@
  * the functions run, and that no way of calling it deadlocks. */
 #include <atomic>
 
-#include <command_source.h>
+#include <command_source_control.h>
 #include <gtest/gtest.h>
 
 #include "log_capture.h"
@@ -190,7 +190,7 @@ TEST_F(MainLoopExecute, NullFunctionIsAPrecondition)
     rix_util_main_loop_execute(nullptr, nullptr);
     EXPECT_EQ(rixtest::LogCapture::take(),
               std::vector<rixtest::LogMessage>{
-                  rixtest::precondition("rix_util_main_loop_execute", "function != nullptr")});
+                  rixtest::precondition("rix_util_main_loop_execute", "function != NULL")});
 }
 
 TEST(SetMainLoop, StoresAndReplacesTheHandle)
@@ -207,15 +207,19 @@ TEST(SetMainLoop, StoresAndReplacesTheHandle)
     g_main_loop_unref(second);
 }
 
-// When the facility cannot run a command, the privileged operations report
-// their failure results rather than whatever their records held.
-TEST(CommandNotRun, OperationsReportFailure)
+// When the facility cannot run a command, the refusal is logged at the
+// library's error level, and the privileged operations report their failure
+// results rather than whatever their records held.
+TEST(CommandNotRun, IsLoggedAndOperationsReportFailure)
 {
     MainLoopThread main_thread;
     command_source_test_fail_execute(TRUE);
     probe = Probe();
     rix_util_main_loop_execute(record_call, nullptr);
     EXPECT_EQ(probe.calls, 0);
+    const rixtest::LogMessage refused =
+        rixtest::error_level("Main-loop command not run: the command source refused it");
+    EXPECT_EQ(rixtest::LogCapture::take(), std::vector<rixtest::LogMessage>{refused});
 
     RixTimeValue time = {1, 0};
     EXPECT_EQ(rix_set_time_of_day(&time), -1);
@@ -227,6 +231,7 @@ TEST(CommandNotRun, OperationsReportFailure)
     EXPECT_EQ(rix_util_set_parameter("root.A", "1"), -1);
     EXPECT_EQ(rix_util_sync_parameters(), -1);
     EXPECT_EQ(rix_digest(&time), -1);
+    EXPECT_EQ(rixtest::LogCapture::take(), std::vector<rixtest::LogMessage>(9, refused));
     command_source_test_fail_execute(FALSE);
 }
 

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <policykit_korvel.h>
-#include <policykit_system.h>
-#include <user_manager.h>
+#include <policykit_korvel_control.h>
+#include <policykit_system_control.h>
+#include <user_manager_control.h>
 
 #include "bus_environment.h"
 #include "glib_holders.h"

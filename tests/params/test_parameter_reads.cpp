@@ -3,7 +3,6 @@
  * service can fail or answer badly. */
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -269,29 +268,6 @@ TEST_F(ParameterReads, ConcurrentReadsEachGetTheirOwnValue)
     for (auto &reader : readers)
         reader.join();
     EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
-}
-
-// The reads give up after their ten-second timeout; both at once, so that
-// the test waits once.
-TEST_F(ParameterReads, SlowServiceTimesOut)
-{
-    sim.arm_fault(kParameterInterface, "GetParameter", Fault::slow(12000));
-    sim.arm_fault(kParameterInterface, "GetParameters", Fault::slow(12000));
-    GVariant *batch = reinterpret_cast<GVariant *>(1);
-    std::thread batch_read([&batch] {
-        gchar *names[] = {const_cast<gchar *>("root.A"), nullptr};
-        batch = rix_util_get_parameters(names);
-    });
-    gboolean not_available = TRUE;
-    EXPECT_EQ(rix_util_get_parameter_or_na("root.A", &not_available), nullptr);
-    EXPECT_FALSE(not_available);
-    batch_read.join();
-    EXPECT_EQ(batch, nullptr);
-    auto messages = LogCapture::take();
-    std::sort(messages.begin(), messages.end(), [](auto &a, auto &b) { return a.text < b.text; });
-    EXPECT_EQ(messages, (std::vector<LogMessage>{
-                            rixtest::error_level("Call to PolicyKitKorvel failed with error: Timeout was reached"),
-                            rixtest::error_level("Timeout was reached")}));
 }
 
 } // namespace

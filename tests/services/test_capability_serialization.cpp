@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
+#include "take_text.h"
 
 using rixtest::LogCapture;
 using rixtest::precondition;
@@ -30,10 +31,8 @@ int put_capabilities(struct soap *soap, const void *object, const char *tag, con
 
 std::string serialize(const struct rixcap__Capabilities &capabilities, RixPutFunc put = put_capabilities)
 {
-    char *text = rix_serialize_capabilities(kPrefix, kNamespace, &capabilities, kTag, serialize_capabilities, put);
-    std::string copy = text ? text : "(null)";
-    g_free(text);
-    return copy;
+    return rixtest::take_text(
+        rix_serialize_capabilities(kPrefix, kNamespace, &capabilities, kTag, serialize_capabilities, put));
 }
 
 // A capabilities record and the XML that gSOAP writes for it (for item

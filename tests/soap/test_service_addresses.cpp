@@ -7,20 +7,15 @@
 #include "log_capture.h"
 #include "rixutil.h"
 #include "soap_context.h"
+#include "take_text.h"
 
 using rixtest::LogCapture;
 using rixtest::precondition;
 using rixtest::SoapContext;
+using rixtest::take_text;
 using Messages = std::vector<rixtest::LogMessage>;
 
 namespace {
-
-std::string take_text(char *text)
-{
-    std::string copy = text ? text : "(null)";
-    g_free(text);
-    return copy;
-}
 
 TEST(ServicePaths, DeviceManagementHasItsOwnPath)
 {
