@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include <glib/gstdio.h>
-
+#include "file_root.h"
 #include "ratio.h"
 #include "rixutil.h"
 
@@ -74,24 +73,13 @@ BENCHMARK(profile_names_text);
 
 int main(int argc, char **argv)
 {
-    gchar *root = g_dir_make_tmp("rixbench-root-XXXXXX", nullptr);
-    if (!root)
+    rixbench::FileRoot root("etc/ws/onvif/media/media.conf", media_config_contents());
+    if (!root.ok())
         return 2;
-    g_setenv("RIXUTIL_ROOT", root, TRUE);
-    std::string dir = std::string(root) + "/etc/ws/onvif/media";
-    media_config = dir + "/media.conf";
-    g_mkdir_with_parents(dir.c_str(), 0755);
-    if (!g_file_set_contents(media_config.c_str(), media_config_contents().c_str(), -1, nullptr))
-        return 2;
-    int status = rixbench::run(argc, argv,
+    media_config = root.file();
+    return rixbench::run(argc, argv,
                                {{"100 profile tokens as a vector / one load of the file", "key_file_load",
                                  "profile_names_strv", 0},
                                 {"100 profile tokens as one text / one load of the file", "key_file_load",
                                  "profile_names_text", 0}});
-    g_remove(media_config.c_str());
-    for (std::string d = dir; d.size() > std::string(root).size(); d = d.substr(0, d.rfind('/')))
-        g_rmdir(d.c_str());
-    g_rmdir(root);
-    g_free(root);
-    return status;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <glib/gstdio.h>
 
 #include "camera_setup.h"
+#include "file_root.h"
 #include "ratio.h"
 #include "rixutil.h"
 
@@ -52,14 +52,9 @@ BENCHMARK(ptz_service_disabled)->Apply(rixbench::repeated);
 int main(int argc, char **argv)
 {
     // The root is set before any thread starts.
-    gchar *root = g_dir_make_tmp("rixbench-root-XXXXXX", nullptr);
-    if (!root)
+    rixbench::FileRoot root("etc/sysconfig/librixutil.conf", "[Ptz]\nStaticDigitalDriver=false\n");
+    if (!root.ok())
         return 2;
-    g_setenv("RIXUTIL_ROOT", root, TRUE);
-    std::string config_dir = std::string(root) + "/etc/sysconfig";
-    std::string config = config_dir + "/librixutil.conf";
-    g_mkdir_with_parents(config_dir.c_str(), 0755);
-    g_file_set_contents(config.c_str(), "[Ptz]\nStaticDigitalDriver=false\n", -1, nullptr);
 
     rixsim::SimulatedCamera camera;
     rixbench::start_camera(camera);
@@ -80,10 +75,5 @@ int main(int argc, char **argv)
         {{"PTZ service test of 4 channels / its bare parameter reads", rixbench::median("bare_parameter_reads"),
           rixbench::median("ptz_service_disabled"), 1.1}});
     camera.stop();
-    g_remove(config.c_str());
-    g_rmdir(config_dir.c_str());
-    g_rmdir((std::string(root) + "/etc").c_str());
-    g_rmdir(root);
-    g_free(root);
     return status;
 }
