@@ -1,7 +1,8 @@
 /* One round trip to the main-loop thread: rix_util_main_loop_execute against
  * the bare handoff of a function with g_main_context_invoke and a
- * GMutex/GCond wait, with one caller and with eight at once, and against the
- * floor of any handoff to another thread, a futex ping-pong. Wake-ups are
+ * GMutex/GCond wait, with one caller and with eight at once, and against a
+ * futex ping-pong, the floor of a handoff in which both sides sleep (a caller
+ * that spins briefly for a quick command can come in under it). Wake-ups are
  * what these cost, and their times drift with the load of the machine: every
  * benchmark is repeated, interleaved with the others, and medians are
  * compared. */

@@ -1,53 +1,23 @@
 /* The command-source stand-in: a GSource on the default main context with a
  * lock-free queue of waiting commands. Each caller's command lives on its own
  * stack with its own completion word, so a finished command wakes only its
- * caller and no caller waits for a lock that another one holds. */
+ * caller and no caller waits for a lock that another one holds; the first
+ * caller of a batch spins briefly before it sleeps (see completion.h). */
 #include "command_source.h"
 #include "command_source_control.h"
 
-#include <linux/futex.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 
+#include "completion.h"
+
 namespace {
-
-/* A completion that one thread waits for and another signals, on a futex
- * word. The waker may still call FUTEX_WAKE on the word after its waiter has
- * seen it set and gone; that can at worst wake a later futex waiter at the
- * same address, and every futex waiter checks its own condition again. */
-class Completion {
-public:
-    void wait()
-    {
-        while (word_.load(std::memory_order_acquire) == 0)
-            futex(FUTEX_WAIT_PRIVATE, 0);
-    }
-
-    void signal()
-    {
-        word_.store(1, std::memory_order_release);
-        futex(FUTEX_WAKE_PRIVATE, 1);
-    }
-
-private:
-    static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
-                  "the futex word is a plain int");
-
-    void futex(int operation, int value)
-    {
-        syscall(SYS_futex, reinterpret_cast<int *>(&word_), operation, value, nullptr, nullptr, 0);
-    }
-
-    std::atomic<int> word_{0};
-};
 
 struct Pending {
     gpointer command;
     Pending *next = nullptr;
-    Completion finished;
+    command_source::Completion finished;
 };
 
 struct Glue {
@@ -90,6 +60,7 @@ struct _CommandSource {
     CommandSourceFunc func = nullptr;
     // The commands queued since the last dispatch, newest first.
     std::atomic<Pending *> queued{nullptr};
+    command_source::SpinBudget spin_budget;
 
     void run(gpointer command)
     {
@@ -98,7 +69,8 @@ struct _CommandSource {
         commands_run.fetch_add(1, std::memory_order_relaxed);
     }
 
-    void queue(Pending *pending)
+    // Queues @pending; whether it is the first command of a batch.
+    bool queue(Pending *pending)
     {
         Pending *newest = queued.load(std::memory_order_relaxed);
         do
@@ -108,6 +80,7 @@ struct _CommandSource {
         // The first command of a batch wakes the context; the others join it.
         if (newest == nullptr)
             g_main_context_wakeup(context);
+        return newest == nullptr;
     }
 
     // Takes the commands queued so far, oldest first.
@@ -199,8 +172,16 @@ extern "C" int command_source_execute(CommandSource *source, int flags, gpointer
     Pending pending;
     pending.command = command;
     pending_commands.fetch_add(1, std::memory_order_relaxed);
-    source->queue(&pending);
-    pending.finished.wait();
+    // Only the first caller of a batch spins: the others wait for the
+    // commands before theirs, and spinning would only take processor time
+    // from the main-loop thread.
+    const gint64 queued_at = command_source::now_ns();
+    if (source->queue(&pending)) {
+        pending.finished.wait(source->spin_budget.spin_ns());
+        source->spin_budget.record(command_source::now_ns() - queued_at);
+    } else {
+        pending.finished.wait(0);
+    }
     return 0;
 }
 
