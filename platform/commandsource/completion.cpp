@@ -86,10 +86,13 @@ gint64 SpinBudget::spin_ns() const
 void SpinBudget::record(gint64 round_trip_ns)
 {
     // A moving average over the last few round trips; concurrent updates may
-    // drop one another's samples, which only makes it move more slowly.
+    // drop one another's samples, which only makes it move more slowly. A
+    // round trip far longer than any spin (a main loop that was not running)
+    // counts as just long enough to stop spinning, so that a few quick ones
+    // bring the spin back.
+    const gint64 sample = MIN(round_trip_ns, 2 * kMaxSpinNs);
     const gint64 recent = recent_ns_.load(std::memory_order_relaxed);
-    recent_ns_.store(recent == 0 ? round_trip_ns : recent + (round_trip_ns - recent) / 4,
-                     std::memory_order_relaxed);
+    recent_ns_.store(recent == 0 ? sample : recent + (sample - recent) / 4, std::memory_order_relaxed);
 }
 
 } // namespace command_source

@@ -49,6 +49,14 @@ TEST_F(SpinBudgetTest, StopsWhileCommandsTakeLongAndResumesWhenTheyAreQuickAgain
     EXPECT_GT(budget.spin_ns(), 12 * kMicrosecond);
 }
 
+TEST_F(SpinBudgetTest, OneVeryLongRoundTripStopsTheSpinOnlyUntilAFewQuickOnes)
+{
+    record(1, 10 * G_GINT64_CONSTANT(1000000000)); // a main loop that was not running
+    EXPECT_EQ(budget.spin_ns(), 0);
+    record(4, 12 * kMicrosecond);
+    EXPECT_GT(budget.spin_ns(), 12 * kMicrosecond);
+}
+
 TEST_F(SpinBudgetTest, NeverSpinsAsLongAsASlowRoundTrip)
 {
     record(1, 30 * kMicrosecond);
