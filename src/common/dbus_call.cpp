@@ -60,6 +60,18 @@ GVariant *call_sync(GDBusConnection *bus, const char *bus_name, const char *obje
                                        G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, error);
 }
 
+GVariant *call_sync_of_type(GDBusConnection *bus, const char *bus_name, const char *object_path,
+                            const char *interface_name, const char *method, GVariant *arguments, int timeout_ms,
+                            const char *reply_type, GError **error)
+{
+    VariantPtr reply(call_sync(bus, bus_name, object_path, interface_name, method, arguments, timeout_ms, error));
+    if (reply && !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE(reply_type))) {
+        set_unexpected_reply(error, method, reply.get(), reply_type);
+        return nullptr;
+    }
+    return reply.release();
+}
+
 GVariant *proxy_call_sync(GDBusProxy *proxy, const char *method, GVariant *arguments, int timeout_ms,
                           GError **error)
 {

@@ -22,6 +22,12 @@ GVariant *call_sync(GDBusConnection *bus, const char *bus_name, const char *obje
                     const char *interface_name, const char *method, GVariant *arguments, int timeout_ms,
                     GError **error);
 
+// call_sync() of a method whose reply must be of exactly @reply_type: a reply
+// of another type is dropped, NULL with @error set (set_unexpected_reply).
+GVariant *call_sync_of_type(GDBusConnection *bus, const char *bus_name, const char *object_path,
+                            const char *interface_name, const char *method, GVariant *arguments, int timeout_ms,
+                            const char *reply_type, GError **error);
+
 // The same through @proxy (g_dbus_proxy_call_sync).
 GVariant *proxy_call_sync(GDBusProxy *proxy, const char *method, GVariant *arguments, int timeout_ms,
                           GError **error);

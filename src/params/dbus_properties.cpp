@@ -24,14 +24,11 @@ GVariant *get_property(const char *bus_name, const char *object_path, const char
         rix::set_invalid_string_argument(error, "Get");
         return nullptr;
     }
-    rix::VariantPtr reply(rix::call_sync(bus.get(), bus_name, object_path, kPropertiesInterface, "Get",
-                                         g_variant_new("(ss)", interface_name, property_name), -1, error));
+    rix::VariantPtr reply(rix::call_sync_of_type(bus.get(), bus_name, object_path, kPropertiesInterface, "Get",
+                                                 g_variant_new("(ss)", interface_name, property_name), -1, "(v)",
+                                                 error));
     if (!reply)
         return nullptr;
-    if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(v)"))) {
-        rix::set_unexpected_reply(error, "Get", reply.get(), "(v)");
-        return nullptr;
-    }
     GVariant *value = nullptr;
     g_variant_get(reply.get(), "(v)", &value);
     return value;
