@@ -14,6 +14,7 @@
 #include "ratio.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
+#include "service_record.h"
 
 namespace {
 
@@ -59,14 +60,8 @@ void list_services(benchmark::State &state, gboolean with_capabilities)
         rix_services_get_services(services, with_capabilities);
         if (services->len != static_cast<guint>(size))
             state.SkipWithError("the listing lost services");
-        for (guint i = 0; i < services->len; i++) {
-            RixServiceInfo *info = g_array_index(services, RixServiceInfo *, i);
-            g_free(info->namespace_uri);
-            g_free(info->quorb_xaddr);
-            g_free(info->onvif_xaddr);
-            g_free(info->capabilities);
-            g_free(info);
-        }
+        for (guint i = 0; i < services->len; i++)
+            rixtest::free_service_record(g_array_index(services, RixServiceInfo *, i));
         g_array_free(services, TRUE);
     }
 }

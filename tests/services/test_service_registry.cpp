@@ -13,6 +13,7 @@
 
 #include "log_capture.h"
 #include "rixutil.h"
+#include "service_record.h"
 #include "temp_root.h"
 
 using rixtest::LogCapture;
@@ -50,11 +51,7 @@ std::map<std::string, Listed> list_services(gboolean with_capabilities)
         Listed entry{info->quorb_xaddr, info->onvif_xaddr, capabilities != nullptr,
                      capabilities ? capabilities : "", info->ver_major, info->ver_minor};
         EXPECT_TRUE(listed.emplace(info->namespace_uri, entry).second) << info->namespace_uri;
-        g_free(info->namespace_uri);
-        g_free(info->quorb_xaddr);
-        g_free(info->onvif_xaddr);
-        g_free(capabilities);
-        g_free(info);
+        rixtest::free_service_record(info);
     }
     g_array_free(array, TRUE);
     return listed;
