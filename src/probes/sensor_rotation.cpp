@@ -3,6 +3,7 @@
  * "SensorRotation" (its value does not matter). */
 #include "rixutil.h"
 
+#include "dbus_call.h"
 #include "glib_holders.h"
 #include "log.h"
 
@@ -30,8 +31,8 @@ bool lens_service_activatable()
     if (!bus)
         return false;
     rix::ErrorPtr error;
-    rix::VariantPtr reply(g_dbus_proxy_call_sync(bus.get(), "org.freedesktop.DBus.ListActivatableNames", nullptr,
-                                                 G_DBUS_CALL_FLAGS_NONE, kListTimeoutMs, nullptr, rix::out(error)));
+    rix::VariantPtr reply(rix::proxy_call_sync(bus.get(), "org.freedesktop.DBus.ListActivatableNames", nullptr,
+                                               kListTimeoutMs, rix::out(error)));
     if (!reply) {
         RIX_LOG_ERROR("%sD-Bus method call failed: %d %s\n", error->code, error->message);
         return false;
