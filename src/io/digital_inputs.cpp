@@ -4,7 +4,6 @@
  * service: "closed" there is idle state open. */
 #include "rixutil.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "rixsoapH.h"
@@ -115,8 +114,7 @@ struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options
         return nullptr;
     int fourth = 0;
     unsigned int read_only = 0;
-    int index = static_cast<int>(std::strtol(token, nullptr, 10));
-    if (!rix::ioport_get_props(index, &fourth, &read_only) || read_only == 0)
+    if (!rix::ioport_get_props(rix::port_token_index(token), &fourth, &read_only) || read_only == 0)
         return &both_states;
     return fourth ? &closed_only : &open_only;
 }

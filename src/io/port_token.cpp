@@ -19,6 +19,14 @@ bool is_port_token(const char *token)
     return true;
 }
 
+int port_token_index(const char *token)
+{
+    int index = 0;
+    for (const char *c = token; *c; c++)
+        index = index * 10 + (*c - '0');
+    return index;
+}
+
 void format_port_token(char (&token)[kPortTokenSize], int index)
 {
     g_snprintf(token, sizeof token, "%d", index);

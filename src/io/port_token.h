@@ -9,6 +9,9 @@ namespace rix {
 // value that fits in an int; FALSE for NULL and anything else.
 bool is_port_token(const char *token);
 
+// The port index that @token (checked with is_port_token) names.
+int port_token_index(const char *token);
+
 // Room for the token of any int.
 constexpr int kPortTokenSize = 16;
 

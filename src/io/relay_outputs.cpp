@@ -73,8 +73,7 @@ int stored_int(const Enum &member)
 // The port number of a port token (already checked).
 unsigned int port_of(const char *token)
 {
-    gboolean error = FALSE;
-    return static_cast<unsigned int>(string_to_gint(token, &error));
+    return static_cast<unsigned int>(rix::port_token_index(token));
 }
 
 bool write_parameter(const char *name, const char *value)
@@ -140,7 +139,7 @@ ArrayPtr relay_ports(const char *token)
     ArrayPtr ports(g_array_new(FALSE, FALSE, sizeof(int)));
     if (token) {
         if (rix::ioport_is_output(token)) {
-            int port = static_cast<int>(port_of(token));
+            int port = rix::port_token_index(token);
             g_array_append_val(ports.get(), port);
         }
         return ports;
