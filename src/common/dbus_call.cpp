@@ -3,15 +3,11 @@
 #include <cstring>
 
 #include "glib_holders.h"
+#include "log.h"
 
 namespace rix {
 
 namespace {
-
-const char *shown(const char *text)
-{
-    return text ? text : "(null)";
-}
 
 // D-Bus marshalling takes a few times the bytes of a value's GVariant form at
 // most (eight for an array of one-byte structures): a call this much smaller

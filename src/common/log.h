@@ -13,3 +13,13 @@
 #define RIX_LOG_WARNING(format, ...) RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, format, "", ##__VA_ARGS__)
 #define RIX_LOG_ERROR(format, ...) RIX_LOG_PLAIN(RIX_LOG_LEVEL_ERROR, format, "", ##__VA_ARGS__)
 #define RIX_LOG_INFO(format, ...) RIX_LOG_PLAIN(G_LOG_LEVEL_INFO, format, "", ##__VA_ARGS__)
+
+namespace rix {
+
+// @text as a message shows it: "(null)" for NULL.
+inline const char *shown(const char *text)
+{
+    return text ? text : "(null)";
+}
+
+} // namespace rix

@@ -15,11 +15,6 @@ struct Item {
     const char *value;
 };
 
-const char *shown(const char *text)
-{
-    return text ? text : "(null)";
-}
-
 gboolean send_event(EventProducer *producer, const char *topic, guint declaration_id,
                     std::initializer_list<Item> items)
 {
@@ -31,7 +26,7 @@ gboolean send_event(EventProducer *producer, const char *topic, guint declaratio
     }
     for (const Item &item : items) {
         if (!event_set_value(event, item.key, item.value)) {
-            RIX_LOG_WARNING("%sFailed to set event value (%s=%s) for %s", item.key, shown(item.value), topic);
+            RIX_LOG_WARNING("%sFailed to set event value (%s=%s) for %s", item.key, rix::shown(item.value), topic);
             event_free(event);
             return FALSE;
         }

@@ -75,8 +75,8 @@ GVariant *rix_util_get_dbus_parameter(const char *bus_name, const char *object_p
     rix::ErrorPtr reason;
     GVariant *value = get_property(bus_name, object_path, interface_name, property_name, rix::out(reason));
     if (!value) {
-        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus get: %s %s error: %s", object_path ? object_path : "(null)",
-                      property_name ? property_name : "(null)", reason->message);
+        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus get: %s %s error: %s", rix::shown(object_path),
+                      rix::shown(property_name), reason->message);
     }
     return value;
 }
@@ -87,8 +87,8 @@ gboolean rix_util_set_dbus_parameter(const char *bus_name, const char *object_pa
     rix::VariantPtr sunk(parameters ? g_variant_ref_sink(parameters) : nullptr);
     rix::ErrorPtr reason;
     if (!set_property(bus_name, object_path, sunk.get(), rix::out(reason))) {
-        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus set: %s %s error: %s", bus_name ? bus_name : "(null)",
-                      object_path ? object_path : "(null)", reason->message);
+        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus set: %s %s error: %s", rix::shown(bus_name),
+                      rix::shown(object_path), reason->message);
         return FALSE;
     }
     return TRUE;

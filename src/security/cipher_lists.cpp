@@ -77,7 +77,7 @@ int xsoap_cipher_from_xml(char **out, const XsoapStringList *list) noexcept
         // A nil text is an invalid name.
         const char *name = rix::string_list_item(list, i);
         if (!is_supported(ciphers.get(), name)) {
-            RIX_LOG_WARNING("%sCipher %s is invalid", name ? name : "(null)");
+            RIX_LOG_WARNING("%sCipher %s is invalid", rix::shown(name));
             return 1;
         }
         g_ptr_array_add(names.get(), const_cast<char *>(name));
