@@ -179,7 +179,7 @@ void build_generic(struct soap *soap, int row, const char *text)
 
 void build_section_fault(struct soap *soap, FaultSection section, int index, const char *text)
 {
-    int row = rix::fault_section_first_row(section) + index;
+    int row = rix::fault_row_number(section, index);
     build_nested(soap, rix::kFaultCatalogue[row],
                  {detail_of(soap, row, text), rix::prepared_second_level(row), true});
 }

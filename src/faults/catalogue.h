@@ -43,10 +43,10 @@ extern const OnvifFaultEntry kFaultCatalogue[kFaultCatalogueRows];
 // The row number of the first row of @section.
 int fault_section_first_row(FaultSection section);
 
-// The row at @index of @section; the index is not checked.
-inline const OnvifFaultEntry &fault_row(FaultSection section, int index)
+// The row number of the row at @index of @section; the index is not checked.
+inline int fault_row_number(FaultSection section, int index)
 {
-    return kFaultCatalogue[fault_section_first_row(section) + index];
+    return fault_section_first_row(section) + index;
 }
 
 } // namespace rix

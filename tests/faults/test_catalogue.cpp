@@ -55,7 +55,7 @@ TEST(FaultCatalogue, SectionIndexesReachTheirRows)
         SCOPED_TRACE(expected.builder + " index " + std::to_string(expected.index));
         auto section = kSectionOfBuilder.find(expected.builder);
         ASSERT_NE(section, kSectionOfBuilder.end());
-        EXPECT_EQ(&rix::fault_row(section->second, expected.index), &rix::kFaultCatalogue[expected.row]);
+        EXPECT_EQ(rix::fault_row_number(section->second, expected.index), expected.row);
     }
 }
 
