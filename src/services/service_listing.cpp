@@ -8,6 +8,7 @@
 #include "glib_holders.h"
 #include "log.h"
 #include "precondition.h"
+#include "regular_file.h"
 #include "registry_files.h"
 
 namespace {
@@ -89,10 +90,10 @@ RixServiceInfo *read_service(const char *name, gboolean with_capabilities)
         return nullptr;
     }
     std::string path = registry_file_path(name);
-    rix::CharPtr contents;
     gsize length = 0;
     rix::ErrorPtr error;
-    if (!g_file_get_contents(path.c_str(), rix::out(contents), &length, rix::out(error))) {
+    rix::CharPtr contents = rix::read_regular_file(path.c_str(), rix::kConfigFileLimit, &length, rix::out(error));
+    if (!contents) {
         log_listing_error(error->message);
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "capability_producers.h"
 #include "glib_holders.h"
 #include "log.h"
+#include "regular_file.h"
 #include "registry_files.h"
 
 namespace {
@@ -68,8 +69,10 @@ void write_registry_file(const RixServiceInfo *info, const char *file_name)
 /* The namespace that registry file @path names, or NULL. */
 rix::CharPtr registered_namespace(const std::string &path)
 {
+    gsize length = 0;
+    rix::CharPtr contents = rix::read_regular_file(path.c_str(), rix::kConfigFileLimit, &length, nullptr);
     rix::KeyFilePtr key_file(g_key_file_new());
-    if (!g_key_file_load_from_file(key_file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr))
+    if (!contents || !g_key_file_load_from_data(key_file.get(), contents.get(), length, G_KEY_FILE_NONE, nullptr))
         return nullptr;
     return rix::CharPtr(g_key_file_get_string(key_file.get(), kGroup, kNamespaceKey, nullptr));
 }

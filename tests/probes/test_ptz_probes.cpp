@@ -3,6 +3,8 @@
  * count is kept for the life of the process, so every test of this program
  * runs with two PTZ cameras; the count's own cases run in fresh processes
  * (test_camera_count.cpp). */
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -140,6 +142,14 @@ TEST_F(PtzProbes, UnusableConfigurationFileCountsAsFalse)
     std::remove((root_ / rixtest::kLibraryConfig).c_str());
     EXPECT_EQ(rix_util_ptz_service_disabled(), 0);
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{failed});
+
+    // A FIFO there has no writer: read, it would block for good.
+    const std::string path = root_ / rixtest::kLibraryConfig;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(rix_util_ptz_service_disabled_channel(0), 0);
+    std::remove(path.c_str());
+    EXPECT_EQ(LogCapture::take(),
+              (std::vector<LogMessage>{rixtest::warning("File “" + path + "” is not a regular file"), failed}));
 }
 
 struct MoveCase {

@@ -198,7 +198,7 @@ TEST_F(ServiceRegistry, ListingReadsConfFilesAndSkipsBadOnes)
 
     const std::string err = "rix_services_get_service: err -- ";
     EXPECT_EQ(sorted(LogCapture::take()),
-              sorted({warning(err + "Error reading file “" + path("directory.conf") + "”: Is a directory"),
+              sorted({warning(err + "File “" + path("directory.conf") + "” is not a regular file"),
                       warning(err + "no data size in " + path("empty.conf")),
                       warning(err + "Key file contains line “garbage” which is not a key-value pair, group, or comment"),
                       warning(err + "Key file does not have group “SERVICE”"),
@@ -206,6 +206,30 @@ TEST_F(ServiceRegistry, ListingReadsConfFilesAndSkipsBadOnes)
                       warning(err + "Key file does not have key “VER_MINOR” in group “SERVICE”"),
                       warning(err + "Key file contains key “VER_MAJOR” in group “SERVICE” which has a value that "
                                     "cannot be interpreted.")}));
+}
+
+// Entries that are no regular file, or far too large, must neither block nor
+// be read whole: a FIFO has no writer, /dev/zero never ends.
+TEST_F(ServiceRegistry, EntriesThatAreNoRegularFilesAreSkippedAtOnce)
+{
+    write("a.conf", "[SERVICE]\nNAMESPACE=urn:a\nQUORB_XADDR=q\nONVIF_XADDR=o\nVER_MAJOR=1\nVER_MINOR=2\n");
+    ASSERT_EQ(mkfifo(path("fifo.conf").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("zero.conf"));
+    write("big.conf", "[SERVICE]\n" + std::string(1024 * 1024, '#'));
+
+    EXPECT_EQ(list_services(FALSE).size(), 1u);
+    const std::string err = "rix_services_get_service: err -- File “";
+    EXPECT_EQ(sorted(LogCapture::take()),
+              sorted({warning(err + path("fifo.conf") + "” is not a regular file"),
+                      warning(err + path("zero.conf") + "” is not a regular file"),
+                      warning(err + path("big.conf") + "” is larger than 1048576 bytes")}));
+
+    // Unregistering removes them without reading them.
+    for (const char *name : {"fifo.conf", "zero.conf"}) {
+        rix_services_unregister_service(name);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path(name)))) << name;
+    }
+    EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
 TEST_F(ServiceRegistry, MissingDirectoryListsNothing)
