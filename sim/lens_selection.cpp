@@ -42,7 +42,7 @@ void install_lens_selection(Simulator &sim, const std::optional<std::string> &se
 
 void add_lens_selection_service(Simulator &sim)
 {
-    sim.add_scenario_loader(load);
+    sim.add_hooks({nullptr, load, nullptr});
 }
 
 } // namespace rixsim

@@ -1,10 +1,17 @@
-/* The parameter service "com.zorv.PolicyKitKorvel": device parameter reads,
- * and the writes that the privileged parameter client's stand-in makes. */
+/* The parameter service "com.zorv.PolicyKitKorvel" and its store. */
 #include "simulator.h"
+
+#include <map>
+#include <set>
 
 namespace rixsim {
 
 namespace {
+
+struct Parameters {
+    std::map<std::string, std::string> values;
+    std::set<std::string> read_only;
+};
 
 const char *const kMethods =
     "<method name='GetParameter'>"
@@ -56,11 +63,54 @@ void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *metho
     }
 }
 
+void reset(Simulator &sim)
+{
+    auto lock = sim.lock();
+    sim.state<Parameters>() = {};
+}
+
 } // namespace
 
 void add_parameter_service(Simulator &sim)
 {
-    sim.add_service({kParameterBusName, kParameterPath, kParameterInterface, kMethods, handle, nullptr, nullptr});
+    sim.add_service({kParameterBusName, kParameterPath, kParameterInterface, kMethods, handle, reset, nullptr});
+}
+
+void Simulator::set_parameter(const std::string &name, const std::string &value)
+{
+    auto lock = this->lock();
+    state<Parameters>().values[name] = value;
+}
+
+void Simulator::remove_parameter(const std::string &name)
+{
+    auto lock = this->lock();
+    state<Parameters>().values.erase(name);
+}
+
+std::optional<std::string> Simulator::parameter(const std::string &name) const
+{
+    auto lock = this->lock();
+    const auto &values = state<Parameters>().values;
+    auto it = values.find(name);
+    if (it == values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void Simulator::set_parameter_writable(const std::string &name, bool writable)
+{
+    auto lock = this->lock();
+    if (writable)
+        state<Parameters>().read_only.erase(name);
+    else
+        state<Parameters>().read_only.insert(name);
+}
+
+bool Simulator::parameter_writable(const std::string &name) const
+{
+    auto lock = this->lock();
+    return !state<Parameters>().read_only.count(name);
 }
 
 } // namespace rixsim

@@ -1,10 +1,30 @@
-#include "scenario.h"
+/* The scenario key file of the simulator (format: README.md): parsed in
+ * full first, so that a bad file changes nothing, then applied. */
+#include "simulator.h"
+
+#include <vector>
 
 #include "glib_holders.h"
 
 namespace rixsim {
 
 namespace {
+
+struct ScenarioProperty {
+    std::string bus_name, path, interface, name;
+    Value value;
+    bool writable;
+};
+
+struct ScenarioData {
+    std::vector<std::string> absent;
+    std::vector<std::string> activatable;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    std::vector<std::string> read_only_parameters;
+    std::vector<Storage> storages;
+    std::vector<ScenarioProperty> properties;
+};
+
 
 std::vector<std::string> list(GKeyFile *file, const char *group, const char *key)
 {
@@ -73,8 +93,6 @@ bool parse_object(GKeyFile *file, const char *group, ScenarioData &data, GError 
     return true;
 }
 
-} // namespace
-
 bool parse_scenario(GKeyFile *file, ScenarioData &data, GError **error)
 {
     data.absent = list(file, "services", "absent");
@@ -110,6 +128,36 @@ void apply_scenario(Simulator &sim, const ScenarioData &data)
         sim.set_storage(storage);
     for (const auto &p : data.properties)
         sim.set_property(p.bus_name, p.path, p.interface, p.name, g_variant_ref(p.value.get()), p.writable);
+}
+
+} // namespace
+
+bool Simulator::load_scenario_data(const std::string &data, GError **error)
+{
+    rix::KeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_data(file.get(), data.c_str(), data.size(), G_KEY_FILE_NONE, error))
+        return false;
+    ScenarioData scenario;
+    if (!parse_scenario(file.get(), scenario, error))
+        return false;
+    reset();
+    apply_scenario(*this, scenario);
+    for (LoadHandler load : scenario_loaders()) {
+        if (!load(*this, file.get(), error)) {
+            reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Simulator::load_scenario_file(const std::string &path, GError **error)
+{
+    rix::CharPtr contents;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), rix::out(contents), &length, error))
+        return false;
+    return load_scenario_data(std::string(contents.get(), length), error);
 }
 
 } // namespace rixsim

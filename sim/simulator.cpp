@@ -1,6 +1,7 @@
-/* The simulator's core: the serving thread, object registration, bus name
- * ownership, fault injection and the call log. The services themselves are
- * in their own files (parameters.cpp, storage.cpp, ...). */
+/* The simulator's core, a bus host: the serving thread, object registration
+ * and dispatch, bus name ownership and activation, fault arming and the call
+ * log. The services, their stores and the scenario file are in files of
+ * their own (services.cpp lists them). */
 #include "simulator.h"
 
 #include <functional>
@@ -11,7 +12,6 @@
 #include "activated_services.h"
 #include "glib_holders.h"
 #include "gmutex.h"
-#include "scenario.h"
 
 namespace rixsim {
 
@@ -65,11 +65,6 @@ struct Slot {
 
 } // namespace
 
-struct Property {
-    Value value;
-    bool writable = true;
-};
-
 struct Registration {
     std::string bus_name;
     std::string path;
@@ -79,8 +74,11 @@ struct Registration {
     ResetHandler reset = nullptr;
     LoadHandler load = nullptr;
     StopHandler stop = nullptr;
-    bool defined = false; // by add_service (kept by reset)
-    std::map<std::string, Property> properties;
+    bool defined = false; // by add_service
+    // The interface's <property> elements and the handler of their
+    // org.freedesktop.DBus.Properties calls (set_interface_properties).
+    std::string properties_xml;
+    MethodHandler properties_handler = nullptr;
     // What is registered on the connection at the moment.
     guint id = 0;
     std::string registered_xml;
@@ -92,13 +90,11 @@ struct Simulator::Impl {
     Simulator &self;
     mutable std::recursive_mutex mutex;
     std::map<std::string, Registration> registrations; // by path + interface
-    std::map<std::string, std::string> parameters;
-    std::set<std::string> read_only_parameters;
-    std::map<std::string, Storage> storages;
+    std::vector<ServiceHooks> hooks;
+    std::map<std::type_index, std::shared_ptr<void>> states; // of the services
     std::set<std::string> absent;
     std::set<std::string> activatable;
     std::map<std::string, std::string> activation_programs; // Exec lines; default /bin/false
-    std::vector<LoadHandler> scenario_loaders;
     std::string service_dir;
     std::map<std::string, Fault> faults; // by interface + method
     std::vector<Call> log;
@@ -121,9 +117,7 @@ struct Simulator::Impl {
     void update();
     void dispatch(const std::string &key, GDBusMethodInvocation *invocation, const char *method,
                   GVariant *parameters, const Fault *fault);
-    void answer_properties(const std::string &key, GDBusMethodInvocation *invocation,
-                           const char *method, GVariant *parameters);
-    bool serves_properties_itself(const std::string &key) const;
+    bool wanted(const Registration &r) const { return r.defined || !r.properties_xml.empty(); }
 };
 
 namespace {
@@ -251,12 +245,18 @@ void free_slot(gpointer data)
 
 std::string introspection_xml(const Registration &r)
 {
-    std::string xml = "<node><interface name='" + r.interface + "'>" + r.methods_xml;
-    for (const auto &[name, property] : r.properties) {
-        xml += "<property name='" + name + "' type='" + g_variant_get_type_string(property.value.get()) +
-               "' access='readwrite'/>";
+    return "<node><interface name='" + r.interface + "'>" + r.methods_xml + r.properties_xml + "</interface></node>";
+}
+
+// The answer to a Properties call for an interface that has no properties.
+void answer_no_properties(GDBusMethodInvocation *invocation, const char *method)
+{
+    if (g_str_equal(method, "GetAll")) {
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", nullptr));
+        return;
     }
-    return xml + "</interface></node>";
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownProperty",
+                                               "No such property");
 }
 
 } // namespace
@@ -273,17 +273,22 @@ void Simulator::Impl::dispatch(const std::string &key, GDBusMethodInvocation *in
         return_raw(invocation, fault->reply.get());
         return;
     }
-    if (g_strcmp0(g_dbus_method_invocation_get_interface_name(invocation), kPropertiesInterface) == 0 &&
-        !serves_properties_itself(key)) {
-        answer_properties(key, invocation, method, parameters);
-        return;
-    }
+    // Properties calls of an interface go to its properties' handler; a
+    // service defined on the properties interface itself answers them with
+    // its own handler (for properties that do not keep to one type).
+    bool properties_call =
+        g_strcmp0(g_dbus_method_invocation_get_interface_name(invocation), kPropertiesInterface) == 0;
     MethodHandler handler = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         auto it = registrations.find(key);
         if (it != registrations.end())
-            handler = it->second.handler;
+            handler = properties_call && it->second.interface != kPropertiesInterface ? it->second.properties_handler
+                                                                                     : it->second.handler;
+    }
+    if (!handler && properties_call) {
+        answer_no_properties(invocation, method);
+        return;
     }
     if (!handler) {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
@@ -291,64 +296,6 @@ void Simulator::Impl::dispatch(const std::string &key, GDBusMethodInvocation *in
         return;
     }
     handler(self, invocation, method, parameters);
-}
-
-// A service defined on the properties interface itself answers those calls
-// with its own handler (for properties that do not keep to one type).
-bool Simulator::Impl::serves_properties_itself(const std::string &key) const
-{
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    auto it = registrations.find(key);
-    return it != registrations.end() && it->second.interface == kPropertiesInterface && it->second.handler;
-}
-
-void Simulator::Impl::answer_properties(const std::string &key, GDBusMethodInvocation *invocation,
-                                        const char *method, GVariant *parameters)
-{
-    std::unique_lock<std::recursive_mutex> lock(mutex);
-    auto it = registrations.find(key);
-    if (it == registrations.end()) {
-        lock.unlock();
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
-                                                   "No such object");
-        return;
-    }
-    Registration &r = it->second;
-    if (g_str_equal(method, "GetAll")) {
-        GVariantBuilder builder;
-        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-        for (const auto &[name, property] : r.properties)
-            g_variant_builder_add(&builder, "{sv}", name.c_str(), property.value.get());
-        lock.unlock();
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &builder));
-        return;
-    }
-    const char *name = nullptr;
-    g_variant_get_child(parameters, 1, "&s", &name);
-    auto p = r.properties.find(name);
-    if (p == r.properties.end()) {
-        lock.unlock();
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownProperty",
-                                                   "No such property");
-        return;
-    }
-    if (g_str_equal(method, "Get")) {
-        GVariant *reply = g_variant_new("(v)", p->second.value.get());
-        lock.unlock();
-        g_dbus_method_invocation_return_value(invocation, reply);
-        return;
-    }
-    // Set: GDBus has checked the value's type against the property's.
-    if (!p->second.writable) {
-        lock.unlock();
-        g_dbus_method_invocation_return_dbus_error(invocation, kPropertyReadOnly, "Property is read-only");
-        return;
-    }
-    GVariant *value = nullptr;
-    g_variant_get_child(parameters, 2, "v", &value);
-    p->second.value = make_value(value);
-    lock.unlock();
-    g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
 void Simulator::Impl::run_on_thread(const std::function<void()> &fn)
@@ -384,14 +331,14 @@ void Simulator::Impl::apply_registrations()
     std::lock_guard<std::recursive_mutex> lock(mutex);
     for (auto it = registrations.begin(); it != registrations.end();) {
         Registration &r = it->second;
-        bool wanted = r.defined || !r.properties.empty();
-        std::string xml = wanted ? introspection_xml(r) : std::string();
+        bool keep = wanted(r);
+        std::string xml = keep ? introspection_xml(r) : std::string();
         if (r.id && xml != r.registered_xml) {
             g_dbus_connection_unregister_object(connection, r.id);
             r.id = 0;
             r.registered_xml.clear();
         }
-        if (!wanted) {
+        if (!keep) {
             it = registrations.erase(it);
             continue;
         }
@@ -438,20 +385,20 @@ void Simulator::Impl::sync_names()
 {
     if (!connection)
         return;
-    std::set<std::string> wanted;
+    std::set<std::string> names;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         for (const auto &[key, r] : registrations)
-            if (!absent.count(r.bus_name) && (r.defined || !r.properties.empty()))
-                wanted.insert(r.bus_name);
+            if (!absent.count(r.bus_name) && wanted(r))
+                names.insert(r.bus_name);
     }
-    for (const auto &name : wanted)
+    for (const auto &name : names)
         if (!owned.count(name))
             call_bus(connection, "RequestName", g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */));
     for (const auto &name : owned)
-        if (!wanted.count(name))
+        if (!names.count(name))
             call_bus(connection, "ReleaseName", g_variant_new("(s)", name.c_str()));
-    owned = wanted;
+    owned = names;
 }
 
 // Writes one .service file per activatable name and makes the bus read them.
@@ -560,6 +507,9 @@ void Simulator::stop()
         for (const auto &[key, r] : impl_->registrations)
             if (r.stop)
                 stops.push_back(r.stop);
+        for (const ServiceHooks &hooks : impl_->hooks)
+            if (hooks.stop)
+                stops.push_back(hooks.stop);
     }
     // Without their objects no call can start anything new; then the
     // services end what they had pending on this context.
@@ -610,21 +560,47 @@ void Simulator::add_service(const ServiceDefinition &definition)
     impl_->update();
 }
 
+void Simulator::add_hooks(const ServiceHooks &hooks)
+{
+    {
+        auto lock = this->lock();
+        impl_->hooks.push_back(hooks);
+    }
+    if (hooks.reset)
+        hooks.reset(*this);
+}
+
+void Simulator::set_interface_properties(const std::string &bus_name, const std::string &path,
+                                         const std::string &interface, const std::string &properties_xml,
+                                         MethodHandler handler)
+{
+    {
+        auto lock = this->lock();
+        auto it = impl_->registrations.find(key_of(path, interface));
+        if (it == impl_->registrations.end()) {
+            if (properties_xml.empty())
+                return;
+            it = impl_->registrations.emplace(key_of(path, interface), Registration{}).first;
+            it->second.bus_name = bus_name;
+            it->second.path = path;
+            it->second.interface = interface;
+        }
+        it->second.properties_xml = properties_xml;
+        it->second.properties_handler = properties_xml.empty() ? nullptr : handler;
+    }
+    impl_->update();
+}
+
 namespace {
 
 // The scenario's own part of reset(), with the state lock held.
 void clear_state(Simulator::Impl &impl)
 {
-    impl.parameters.clear();
-    impl.read_only_parameters.clear();
-    impl.storages.clear();
     impl.absent.clear();
     impl.activatable.clear();
     impl.activation_programs.clear();
     impl.faults.clear();
     impl.log.clear();
-    for (auto &[key, r] : impl.registrations)
-        r.properties.clear();
 }
 
 } // namespace
@@ -638,6 +614,9 @@ void Simulator::reset()
         for (auto &[key, r] : impl_->registrations)
             if (r.reset)
                 resets.push_back(r.reset);
+        for (const ServiceHooks &hooks : impl_->hooks)
+            if (hooks.reset)
+                resets.push_back(hooks.reset);
     }
     for (ResetHandler reset : resets)
         reset(*this);
@@ -686,12 +665,6 @@ void Simulator::set_activatable_program(const std::string &bus_name, const std::
     impl_->sync_activatable();
 }
 
-void Simulator::add_scenario_loader(LoadHandler load)
-{
-    auto lock = this->lock();
-    impl_->scenario_loaders.push_back(load);
-}
-
 void Simulator::set_service_dir(const std::string &dir)
 {
     {
@@ -703,92 +676,6 @@ void Simulator::set_service_dir(const std::string &dir)
         impl_->written_activatable.reset();
     }
     impl_->sync_activatable();
-}
-
-void Simulator::set_parameter(const std::string &name, const std::string &value)
-{
-    auto lock = this->lock();
-    impl_->parameters[name] = value;
-}
-
-void Simulator::remove_parameter(const std::string &name)
-{
-    auto lock = this->lock();
-    impl_->parameters.erase(name);
-}
-
-std::optional<std::string> Simulator::parameter(const std::string &name) const
-{
-    auto lock = this->lock();
-    auto it = impl_->parameters.find(name);
-    if (it == impl_->parameters.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void Simulator::set_parameter_writable(const std::string &name, bool writable)
-{
-    auto lock = this->lock();
-    if (writable)
-        impl_->read_only_parameters.erase(name);
-    else
-        impl_->read_only_parameters.insert(name);
-}
-
-bool Simulator::parameter_writable(const std::string &name) const
-{
-    auto lock = this->lock();
-    return !impl_->read_only_parameters.count(name);
-}
-
-void Simulator::set_storage(const Storage &storage)
-{
-    auto lock = this->lock();
-    impl_->storages[storage.id] = storage;
-}
-
-void Simulator::remove_storage(const std::string &id)
-{
-    auto lock = this->lock();
-    impl_->storages.erase(id);
-}
-
-std::optional<Storage> Simulator::storage(const std::string &id) const
-{
-    auto lock = this->lock();
-    auto it = impl_->storages.find(id);
-    if (it == impl_->storages.end())
-        return std::nullopt;
-    return it->second;
-}
-
-void Simulator::set_property(const std::string &bus_name, const std::string &path,
-                             const std::string &interface, const std::string &name, GVariant *value,
-                             bool writable)
-{
-    Value v = make_value(value);
-    {
-        auto lock = this->lock();
-        Registration &r = impl_->registrations[key_of(path, interface)];
-        if (r.path.empty()) {
-            r.bus_name = bus_name;
-            r.path = path;
-            r.interface = interface;
-        }
-        r.properties[name] = {v, writable};
-    }
-    impl_->update();
-}
-
-Value Simulator::property(const std::string &path, const std::string &interface,
-                          const std::string &name) const
-{
-    auto lock = this->lock();
-    auto it = impl_->registrations.find(key_of(path, interface));
-    if (it == impl_->registrations.end())
-        return nullptr;
-    auto p = it->second.properties.find(name);
-    return p == it->second.properties.end() ? nullptr : p->second.value;
 }
 
 void Simulator::arm_fault(const std::string &interface, const std::string &method, const Fault &fault)
@@ -841,46 +728,22 @@ std::unique_lock<std::recursive_mutex> Simulator::lock() const
     return std::unique_lock<std::recursive_mutex>(impl_->mutex);
 }
 
-} // namespace rixsim
-
-namespace rixsim {
-
-bool Simulator::load_scenario_data(const std::string &data, GError **error)
+std::shared_ptr<void> &Simulator::state_slot(std::type_index type) const
 {
-    rix::KeyFilePtr file(g_key_file_new());
-    if (!g_key_file_load_from_data(file.get(), data.c_str(), data.size(), G_KEY_FILE_NONE, error))
-        return false;
-    ScenarioData scenario;
-    if (!parse_scenario(file.get(), scenario, error))
-        return false;
-    reset();
-    apply_scenario(*this, scenario);
-    std::vector<LoadHandler> loads;
-    {
-        auto lock = this->lock();
-        for (auto &[key, r] : impl_->registrations)
-            if (r.load)
-                loads.push_back(r.load);
-        loads.insert(loads.end(), impl_->scenario_loaders.begin(), impl_->scenario_loaders.end());
-    }
-    for (LoadHandler load : loads) {
-        if (!load(*this, file.get(), error)) {
-            reset();
-            return false;
-        }
-    }
-    return true;
+    return impl_->states[type];
 }
 
-bool Simulator::load_scenario_file(const std::string &path, GError **error)
+std::vector<LoadHandler> Simulator::scenario_loaders() const
 {
-    gchar *contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, error))
-        return false;
-    std::string data(contents, length);
-    g_free(contents);
-    return load_scenario_data(data, error);
+    auto lock = this->lock();
+    std::vector<LoadHandler> loads;
+    for (auto &[key, r] : impl_->registrations)
+        if (r.load)
+            loads.push_back(r.load);
+    for (const ServiceHooks &hooks : impl_->hooks)
+        if (hooks.load)
+            loads.push_back(hooks.load);
+    return loads;
 }
 
 } // namespace rixsim

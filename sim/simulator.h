@@ -13,38 +13,30 @@
  *     ...
  *     EXPECT_EQ(sim.count_calls(rixsim::kStorageInterface, "GetStorageInfo"), 1u);
  *
- * Every function of this class may be called from any thread; the services
- * answer on the simulator's own thread. Other subsystems add their own
- * services with add_service() (see sim/README.md). */
+ * The simulator itself is a bus host: it serves the objects that services
+ * add, dispatches their calls, arms faults and keeps the call log. The
+ * services (the parameter, storage and property stores among them) are
+ * files of their own, listed in services.cpp; the scenario file is read by
+ * scenario.cpp. Every function of this class may be called from any thread;
+ * the services answer on the simulator's own thread. See sim/README.md. */
 #pragma once
 
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <gio/gio.h>
 
+#include "parameters.h"
+#include "properties.h"
+#include "storage.h"
+
 namespace rixsim {
-
-constexpr const char *kParameterBusName = "com.zorv.PolicyKitKorvel";
-constexpr const char *kParameterPath = "/com/zorv/PolicyKitKorvel";
-constexpr const char *kParameterInterface = "com.zorv.PolicyKitKorvel";
-constexpr const char *kParamNotAvailable = "Param Not Available";
-// The error a write of a read-only parameter answers.
-constexpr const char *kParameterWriteRefused = "com.zorv.PolicyKitKorvel.Error.WriteRefused";
-
-constexpr const char *kStorageBusName = "com.zorv.Storage";
-constexpr const char *kStoragePath = "/com/zorv/Storage";
-constexpr const char *kStorageInterface = "com.zorv.Storage";
-// The error GetStorageInfo answers for a storage it does not know.
-constexpr const char *kStorageUnknown = "com.zorv.Storage.Error.UnknownStorage";
-
-constexpr const char *kPropertiesInterface = "org.freedesktop.DBus.Properties";
-// The error a refused property write answers.
-constexpr const char *kPropertyReadOnly = "org.freedesktop.DBus.Error.PropertyReadOnly";
 
 // A GVariant reference that copies like a value.
 using Value = std::shared_ptr<GVariant>;
@@ -80,16 +72,6 @@ struct Fault {
     static Fault slow(unsigned delay_ms);
 };
 
-// One storage of the storage service.
-struct Storage {
-    std::string id;
-    std::string mount_dir;
-    std::string status = "mounted";
-    bool writable = true;
-    guint64 size = 0;
-    guint64 free = 0;
-};
-
 class Simulator;
 
 // A method of an added service: answer @invocation with
@@ -122,6 +104,14 @@ struct ServiceDefinition {
     StopHandler stop = nullptr;    // optional
 };
 
+// What a service without an object of its own (its objects come and go, or
+// a program that the bus starts serves it) takes part in; each optional.
+struct ServiceHooks {
+    ResetHandler reset = nullptr;
+    LoadHandler load = nullptr; // runs after the services' own, in the order added
+    StopHandler stop = nullptr;
+};
+
 class Simulator {
 public:
     Simulator();
@@ -141,6 +131,15 @@ public:
     // Adds a service object; before or after start(). A later definition
     // with the same path and interface replaces the earlier one.
     void add_service(const ServiceDefinition &definition);
+    void add_hooks(const ServiceHooks &hooks);
+    // Gives the object at @path serving @interface the <property> elements
+    // @properties_xml, creating it (owned by @bus_name) when no service
+    // defined it; org.freedesktop.DBus.Properties calls for @interface there
+    // go to @handler. An empty @properties_xml takes them away again, and
+    // with them an object that only they made.
+    void set_interface_properties(const std::string &bus_name, const std::string &path,
+                                  const std::string &interface, const std::string &properties_xml,
+                                  MethodHandler handler);
 
     // The empty scenario: every service present, no parameters, storages,
     // property objects or activatable names, no faults, an empty call log.
@@ -166,6 +165,9 @@ public:
     void set_activatable_program(const std::string &bus_name, const std::string &command_line);
     void set_service_dir(const std::string &dir);
 
+    // The stores of the built-in services: parameters (parameters.cpp),
+    // storages (storage.cpp) and properties (properties.cpp).
+
     // Parameters of the parameter service.
     void set_parameter(const std::string &name, const std::string &value);
     void remove_parameter(const std::string &name);
@@ -189,11 +191,6 @@ public:
     Value property(const std::string &path, const std::string &interface,
                    const std::string &name) const;
 
-    // Adds a reader of scenario groups for a service that is not served by
-    // add_service() (an activatable program); it runs after the services'
-    // own, in the order added.
-    void add_scenario_loader(LoadHandler load);
-
     // Faults, per interface and method (Properties calls: interface
     // kPropertiesInterface, method "Get"/"Set"/"GetAll"). Arming again
     // replaces the fault.
@@ -207,18 +204,30 @@ public:
     size_t count_calls(const std::string &interface, const std::string &method) const;
     void clear_calls();
 
-    // The lock of the simulator's state, for service handlers of other files
-    // that keep state of their own beside it.
+    // The lock of the simulator's state, services' state included.
     std::unique_lock<std::recursive_mutex> lock() const;
+
+    // The state that a service keeps for this simulator: made empty on first
+    // use, destroyed with the simulator. Hold lock() while using it.
+    template <class T> T &state() const
+    {
+        std::shared_ptr<void> &slot = state_slot(std::type_index(typeid(T)));
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
 
     struct Impl;
 
 private:
+    std::shared_ptr<void> &state_slot(std::type_index type) const;
+    std::vector<LoadHandler> scenario_loaders() const;
+
     std::unique_ptr<Impl> impl_;
 };
 
-// Adds the built-in services (parameters, storage, and whatever sim/services.cpp
-// lists) to @sim. Called by the constructor.
+// Adds the built-in services (those that sim/services.cpp lists) to @sim.
+// Called by the constructor.
 void add_builtin_services(Simulator &sim);
 
 } // namespace rixsim

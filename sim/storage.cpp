@@ -1,9 +1,15 @@
-/* The storage service "com.zorv.Storage": where each storage is mounted. */
+/* The storage service "com.zorv.Storage" and its store. */
 #include "simulator.h"
+
+#include <map>
 
 namespace rixsim {
 
 namespace {
+
+struct Storages {
+    std::map<std::string, Storage> by_id;
+};
 
 const char *const kMethods =
     "<method name='GetStorageInfo'>"
@@ -31,11 +37,39 @@ void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *, GVa
                                   storage->mount_dir.c_str(), storage->writable, storage->size, storage->free));
 }
 
+void reset(Simulator &sim)
+{
+    auto lock = sim.lock();
+    sim.state<Storages>() = {};
+}
+
 } // namespace
 
 void add_storage_service(Simulator &sim)
 {
-    sim.add_service({kStorageBusName, kStoragePath, kStorageInterface, kMethods, handle, nullptr, nullptr});
+    sim.add_service({kStorageBusName, kStoragePath, kStorageInterface, kMethods, handle, reset, nullptr});
+}
+
+void Simulator::set_storage(const Storage &storage)
+{
+    auto lock = this->lock();
+    state<Storages>().by_id[storage.id] = storage;
+}
+
+void Simulator::remove_storage(const std::string &id)
+{
+    auto lock = this->lock();
+    state<Storages>().by_id.erase(id);
+}
+
+std::optional<Storage> Simulator::storage(const std::string &id) const
+{
+    auto lock = this->lock();
+    const auto &storages = state<Storages>().by_id;
+    auto it = storages.find(id);
+    if (it == storages.end())
+        return std::nullopt;
+    return it->second;
 }
 
 } // namespace rixsim

@@ -151,6 +151,30 @@ TEST_F(SimulatorTest, PropertiesAreReadWrittenAndRefused)
     EXPECT_FALSE(get("Count"));
 }
 
+TEST_F(SimulatorTest, PropertiesAreServedBesideAServicesMethods)
+{
+    sim.add_service({"com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both",
+                     "<method name='Ping'><arg type='u' direction='out'/></method>",
+                     [](rixsim::Simulator &, GDBusMethodInvocation *invocation, const char *, GVariant *) {
+                         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
+                     }});
+    sim.set_property("com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both", "Level", g_variant_new_int32(2));
+    auto get_level = [this] {
+        return call("com.zorv.Test", "/com/zorv/Both", rixsim::kPropertiesInterface, "Get",
+                    g_variant_new("(ss)", "com.zorv.Test.Both", "Level"));
+    };
+    EXPECT_EQ(printed(call("com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both", "Ping", nullptr)), "(7,)");
+    EXPECT_EQ(printed(get_level()), "(<2>,)");
+
+    // A reset takes the properties away and keeps the service.
+    sim.reset();
+    EXPECT_FALSE(get_level());
+    EXPECT_EQ(printed(call("com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both", "Ping", nullptr)), "(7,)");
+    EXPECT_EQ(printed(call("com.zorv.Test", "/com/zorv/Both", rixsim::kPropertiesInterface, "GetAll",
+                           g_variant_new("(s)", "com.zorv.Test.Both"))),
+              "({},)");
+}
+
 TEST_F(SimulatorTest, ScenarioFilesSetEverything)
 {
     const char *scenario = R"(
