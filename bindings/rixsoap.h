@@ -1,8 +1,8 @@
 /* Bindings of the rix daemon's SOAP records that librixutil reads and fills.
  *
  * soapcpp2 generates the serialisers of these records at build time. The
- * SOAP 1.2 fault records are declared here as the daemon declares them, so
- * that the fault builders see the same members; the ONVIF records keep the
+ * library's own records (the SOAP 1.2 fault records and the lists of texts)
+ * are imported as every daemon's bindings import them; the ONVIF records keep the
  * member names and enumeration orders that wsdl2h gives them from the ONVIF
  * schemas. The ONVIF schemas are elementFormDefault="qualified": their
  * member elements are written and read in the schema's namespace.
@@ -20,46 +20,7 @@ typedef char *xsd__duration;
 typedef char *tt__ReferenceToken;
 typedef char *tt__IntList;
 
-/* SOAP 1.2 fault: the members the gSOAP runtime itself reads and writes. */
-struct SOAP_ENV__Code {
-    _QName SOAP_ENV__Value;
-    struct SOAP_ENV__Code *SOAP_ENV__Subcode;
-};
-
-struct SOAP_ENV__Detail {
-    _XML __any;
-    int __type;
-    void *fault;
-};
-
-struct SOAP_ENV__Reason {
-    char *SOAP_ENV__Text;
-};
-
-struct SOAP_ENV__Fault {
-    _QName faultcode;
-    char *faultstring;
-    char *faultactor;
-    struct SOAP_ENV__Detail *detail;
-    struct SOAP_ENV__Code *SOAP_ENV__Code;
-    struct SOAP_ENV__Reason *SOAP_ENV__Reason;
-    char *SOAP_ENV__Node;
-    char *SOAP_ENV__Role;
-    struct SOAP_ENV__Detail *SOAP_ENV__Detail;
-};
-
-/* Lists of texts exchanged with the security material functions; the "$"
- * makes size the count of items, which are written as one element each. */
-typedef struct XsoapStringList {
-    $int size;
-    char **items;
-} XsoapStringList;
-
-typedef struct XsoapCertificateSet {
-    XsoapStringList *certificates;
-    XsoapStringList *ca_certificates;
-    XsoapStringList *trusted_certificates;
-} XsoapCertificateSet;
+#import "rixutil_records.h"
 
 /* ONVIF schema enumerations, in the order of the schema. */
 enum tt__DigitalIdleState { tt__DigitalIdleState__closed = 0, tt__DigitalIdleState__open = 1 };

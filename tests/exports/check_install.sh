@@ -11,11 +11,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 meson install -C "$build_dir" --no-rebuild --destdir "$stage" --quiet >/dev/null
 
-# A default install is the library, its header and its pkg-config file: no
-# stand-in may shadow the camera's own libraries. The API reference, when
+# A default install is the library, its header, its pkg-config file and the
+# gSOAP records that a daemon's bindings import: no stand-in may shadow the camera's own libraries. The API reference, when
 # built (-Ddocs=enabled), goes to its own documentation folder.
 installed=$(cd "$stage" && find . ! -type d ! -path '*/doc/librixutil/*' | sed 's|.*/||' | sort | xargs)
-expected="librixutil.so librixutil.so.0 librixutil.so.0.1.0 rixutil.h rixutil.pc"
+expected="librixutil.so librixutil.so.0 librixutil.so.0.1.0 rixutil.h rixutil.pc rixutil_records.h"
 if [ "$development" = false ] && [ "$installed" != "$expected" ]; then
   echo "installed: $installed" >&2
   echo "expected:  $expected" >&2
