@@ -5,9 +5,7 @@
 
 #include <gio/gio.h>
 
-#include <map>
-#include <mutex>
-#include <string>
+#include "call_control.h"
 
 namespace {
 
@@ -15,22 +13,19 @@ constexpr const char *bus_name = "com.zorv.PolicyKitKorvel";
 constexpr const char *object_path = "/com/zorv/PolicyKitKorvel";
 constexpr const char *interface_name = "com.zorv.PolicyKitKorvel";
 
-std::mutex state_mutex;
-std::string last_call;
-GThread *last_thread = nullptr;
-std::map<std::string, int> forced_results;
+platform_standin::CallControl<POLICYKIT_KORVEL_CALL_SYNC_PARAMETERS + 1> control;
+platform_standin::CallRecorder recorder;
 
-// Records the call; TRUE with *@result set when a test made it fail.
-bool record(const char *call, int *result)
+// Counts and records the call; false with *@result set when a test made it
+// fail, an error set for a result other than 0.
+bool admit(PolicyKitKorvelCall call, int *result, GError **error)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    last_call = call;
-    last_thread = g_thread_self();
-    auto forced = forced_results.find(call);
-    if (forced == forced_results.end())
-        return false;
-    *result = forced->second;
-    return true;
+    recorder.record();
+    if (control.admit(call, result))
+        return true;
+    if (*result != 0)
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the parameter client failed (%d)", *result);
+    return false;
 }
 
 int call_service(const char *method, GVariant *parameters, GError **error)
@@ -58,11 +53,8 @@ extern "C" {
 int policykit_korvel_set_param(const char *name, const char *value, GError **error)
 {
     int result;
-    if (record(__func__, &result)) {
-        if (result != 0)
-            g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "set_param failed");
+    if (!admit(POLICYKIT_KORVEL_CALL_SET_PARAM, &result, error))
         return result;
-    }
     if (name == nullptr || value == nullptr) {
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "no parameter name or value");
         return -1;
@@ -73,36 +65,30 @@ int policykit_korvel_set_param(const char *name, const char *value, GError **err
 int policykit_korvel_sync_parameters(GError **error)
 {
     int result;
-    if (record(__func__, &result)) {
-        if (result != 0)
-            g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "sync_parameters failed");
+    if (!admit(POLICYKIT_KORVEL_CALL_SYNC_PARAMETERS, &result, error))
         return result;
-    }
     return call_service("SimSyncParameters", nullptr, error);
 }
 
-void policykit_korvel_test_fail(const char *call, int result)
+void policykit_korvel_control_reset(void)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    forced_results[call] = result;
+    control.reset();
+    recorder.reset();
 }
 
-void policykit_korvel_test_reset(void)
+void policykit_korvel_control_fail(PolicyKitKorvelCall call, unsigned successes, int result)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    forced_results.clear();
+    control.fail(call, successes, result);
 }
 
-gchar *policykit_korvel_test_last_call(void)
+unsigned policykit_korvel_control_calls(PolicyKitKorvelCall call)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    return last_call.empty() ? nullptr : g_strdup(last_call.c_str());
+    return control.calls(call);
 }
 
-GThread *policykit_korvel_test_last_thread(void)
+GThread *policykit_korvel_control_last_thread(void)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    return last_thread;
+    return recorder.last_thread();
 }
 
 } // extern "C"

@@ -1,6 +1,6 @@
-/* Test control of the privileged parameter client stand-in: make a call fail
- * and see which call was made last, and on which thread. Not part of the
- * platform's own interface. */
+/* Test control of the privileged parameter client stand-in: make a call
+ * fail, count the calls made and see on which thread the last one was made.
+ * Not part of the platform's own interface. */
 #ifndef POLICYKIT_KORVEL_CONTROL_H
 #define POLICYKIT_KORVEL_CONTROL_H
 
@@ -10,14 +10,24 @@
 extern "C" {
 #endif
 
-/* Makes @call ("policykit_korvel_set_param" or
- * "policykit_korvel_sync_parameters") return @result without reaching the
- * service, until policykit_korvel_test_reset. */
-void policykit_korvel_test_fail(const char *call, int result);
-void policykit_korvel_test_reset(void);
-/* The last call made (free with g_free; NULL before any) and its thread. */
-gchar *policykit_korvel_test_last_call(void);
-GThread *policykit_korvel_test_last_thread(void);
+typedef enum {
+    POLICYKIT_KORVEL_CALL_SET_PARAM,
+    POLICYKIT_KORVEL_CALL_SYNC_PARAMETERS,
+} PolicyKitKorvelCall;
+
+/* Clears failures, call counts and the last call. */
+void policykit_korvel_control_reset(void);
+
+/* Makes @call return @result (with an error set when it is not 0) without
+ * reaching the service, after @successes more calls of it have done their
+ * work, until the next reset. */
+void policykit_korvel_control_fail(PolicyKitKorvelCall call, unsigned successes, int result);
+
+/* How often @call was made since the last reset. */
+unsigned policykit_korvel_control_calls(PolicyKitKorvelCall call);
+
+/* The thread the last call was made on (not a reference; NULL before any). */
+GThread *policykit_korvel_control_last_thread(void);
 
 #ifdef __cplusplus
 }

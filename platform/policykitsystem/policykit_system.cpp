@@ -7,8 +7,8 @@
 #include <gio/gio.h>
 
 #include <atomic>
-#include <mutex>
-#include <string>
+
+#include "call_control.h"
 
 namespace {
 
@@ -16,18 +16,14 @@ constexpr const char *bus_name = "com.zorv.Sim.SystemOperations";
 constexpr const char *object_path = "/com/zorv/Sim/SystemOperations";
 constexpr const char *interface_name = "com.zorv.Sim.SystemOperations";
 
-std::mutex record_mutex;
-std::string last_call;
-GThread *last_thread = nullptr;
-std::atomic<guint> call_count{0};
+platform_standin::CallControl<POLICYKIT_SYSTEM_CALL_GET_NETWORK_SPEED_DUPLEX + 1> control;
+platform_standin::CallRecorder recorder;
 std::atomic<const char *> failure_contents{nullptr};
 
-void record(const char *call)
+void record(PolicyKitSystemCall call)
 {
-    std::lock_guard<std::mutex> lock(record_mutex);
-    last_call = call;
-    last_thread = g_thread_self();
-    call_count.fetch_add(1);
+    recorder.record();
+    control.admit(call);
 }
 
 /* Calls @method with @parameters (floating, consumed) and returns the reply
@@ -59,7 +55,7 @@ GVariant *request(const char *method, GVariant *parameters, const char *reply_ty
     return reply;
 }
 
-int simple_request(const char *call, const char *method, GVariant *parameters, GError **error)
+int simple_request(PolicyKitSystemCall call, const char *method, GVariant *parameters, GError **error)
 {
     record(call);
     GVariant *reply = request(method, parameters, "(i)", error);
@@ -77,35 +73,35 @@ extern "C" {
 
 int policykit_system_set_time(gint64 microseconds, GError **error)
 {
-    return simple_request(__func__, "SetTime", g_variant_new("(x)", microseconds), error);
+    return simple_request(POLICYKIT_SYSTEM_CALL_SET_TIME, "SetTime", g_variant_new("(x)", microseconds), error);
 }
 
 int policykit_system_reboot(GError **error)
 {
-    return simple_request(__func__, "Reboot", nullptr, error);
+    return simple_request(POLICYKIT_SYSTEM_CALL_REBOOT, "Reboot", nullptr, error);
 }
 
 int policykit_system_reload_service(const char *service, GError **error)
 {
-    return simple_request(__func__, "ReloadService", g_variant_new("(s)", service ? service : ""),
+    return simple_request(POLICYKIT_SYSTEM_CALL_RELOAD_SERVICE, "ReloadService", g_variant_new("(s)", service ? service : ""),
                           error);
 }
 
 int policykit_system_restart_service(const char *service, GError **error)
 {
-    return simple_request(__func__, "RestartService",
+    return simple_request(POLICYKIT_SYSTEM_CALL_RESTART_SERVICE, "RestartService",
                           g_variant_new("(s)", service ? service : ""), error);
 }
 
 int policykit_system_update_release_file(const char *release, GError **error)
 {
-    return simple_request(__func__, "UpdateReleaseFile",
+    return simple_request(POLICYKIT_SYSTEM_CALL_UPDATE_RELEASE_FILE, "UpdateReleaseFile",
                           g_variant_new("(s)", release ? release : ""), error);
 }
 
 int policykit_system_read_log_file(const char *log_name, char **contents, GError **error)
 {
-    record(__func__);
+    record(POLICYKIT_SYSTEM_CALL_READ_LOG_FILE);
     GVariant *reply = request("ReadLogFile", g_variant_new("(s)", log_name ? log_name : ""),
                               "(is)", error);
     if (reply == nullptr) {
@@ -127,7 +123,7 @@ int policykit_system_read_log_file(const char *log_name, char **contents, GError
 int policykit_system_get_network_speed_duplex(const char *interface_name, int *speed,
                                               int *duplex, GError **error)
 {
-    record(__func__);
+    record(POLICYKIT_SYSTEM_CALL_GET_NETWORK_SPEED_DUPLEX);
     GVariant *reply = request("GetNetworkSpeedDuplex",
                               g_variant_new("(s)", interface_name ? interface_name : ""),
                               "(iii)", error);
@@ -143,21 +139,24 @@ int policykit_system_get_network_speed_duplex(const char *interface_name, int *s
     return result;
 }
 
-gchar *policykit_system_test_last_call(void)
+void policykit_system_control_reset(void)
 {
-    std::lock_guard<std::mutex> lock(record_mutex);
-    return last_call.empty() ? nullptr : g_strdup(last_call.c_str());
+    control.reset();
+    recorder.reset();
+    failure_contents.store(nullptr);
 }
 
-GThread *policykit_system_test_last_thread(void)
+unsigned policykit_system_control_calls(PolicyKitSystemCall call)
 {
-    std::lock_guard<std::mutex> lock(record_mutex);
-    return last_thread;
+    return control.calls(call);
 }
 
-guint policykit_system_test_calls(void) { return call_count.load(); }
+GThread *policykit_system_control_last_thread(void)
+{
+    return recorder.last_thread();
+}
 
-void policykit_system_test_set_failure_contents(const char *contents)
+void policykit_system_control_set_failure_contents(const char *contents)
 {
     failure_contents.store(contents);
 }

@@ -1,18 +1,15 @@
-/* The user-manager stand-in: records each digest request. */
+/* The user-manager stand-in: a digest succeeds unless a test makes it fail. */
 #include "user_manager.h"
 #include "user_manager_control.h"
 
 #include <gio/gio.h>
 
-#include <mutex>
+#include "call_control.h"
 
 namespace {
 
-std::mutex state_mutex;
-int next_result = 0;
-gpointer last_request = nullptr;
-GThread *last_thread = nullptr;
-guint call_count = 0;
+platform_standin::CallControl<USER_MANAGER_CALL_QUORB_DIGEST + 1> control;
+platform_standin::CallRecorder recorder;
 
 } // namespace
 
@@ -20,41 +17,37 @@ extern "C" {
 
 int user_manager_quorb_digest(gpointer request, GError **error)
 {
-    int result;
-    {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        last_request = request;
-        last_thread = g_thread_self();
-        call_count++;
-        result = next_result;
-    }
-    if (result != 0)
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "digest failed");
+    recorder.record(request);
+    int result = 0;
+    if (!control.admit(USER_MANAGER_CALL_QUORB_DIGEST, &result) && result != 0)
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "digest failed (%d)", result);
     return result;
 }
 
-void user_manager_test_set_result(int result)
+void user_manager_control_reset(void)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    next_result = result;
+    control.reset();
+    recorder.reset();
 }
 
-gpointer user_manager_test_last_request(void)
+void user_manager_control_fail(UserManagerCall call, unsigned successes, int result)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    return last_request;
+    control.fail(call, successes, result);
 }
 
-GThread *user_manager_test_last_thread(void)
+unsigned user_manager_control_calls(UserManagerCall call)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    return last_thread;
+    return control.calls(call);
 }
 
-guint user_manager_test_calls(void)
+gconstpointer user_manager_control_last_request(void)
 {
-    std::lock_guard<std::mutex> lock(state_mutex);
-    return call_count;
+    return recorder.last_argument();
+}
+
+GThread *user_manager_control_last_thread(void)
+{
+    return recorder.last_thread();
 }
 
 } // extern "C"

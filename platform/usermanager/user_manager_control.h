@@ -1,5 +1,6 @@
-/* Test control of the user manager stand-in: set the digest result and see
- * the calls made. Not part of the platform's own interface. */
+/* Test control of the user manager stand-in: make the digest fail with a
+ * result, count the calls made and see the request and thread of the last
+ * one. Not part of the platform's own interface. */
 #ifndef USER_MANAGER_CONTROL_H
 #define USER_MANAGER_CONTROL_H
 
@@ -9,13 +10,24 @@
 extern "C" {
 #endif
 
-/* Makes every later digest return @result (0 unless set). */
-void user_manager_test_set_result(int result);
-/* The request of the last call, the thread it was made on, and the number of
- * calls so far. */
-gpointer user_manager_test_last_request(void);
-GThread *user_manager_test_last_thread(void);
-guint user_manager_test_calls(void);
+typedef enum {
+    USER_MANAGER_CALL_QUORB_DIGEST,
+} UserManagerCall;
+
+/* Clears failures, call counts and the last call. */
+void user_manager_control_reset(void);
+
+/* Makes @call return @result (with an error set when it is not 0) after
+ * @successes more calls of it have returned 0, until the next reset. */
+void user_manager_control_fail(UserManagerCall call, unsigned successes, int result);
+
+/* How often @call was made since the last reset. */
+unsigned user_manager_control_calls(UserManagerCall call);
+
+/* The request of the last call and the thread it was made on (not a
+ * reference); NULL before any. */
+gconstpointer user_manager_control_last_request(void);
+GThread *user_manager_control_last_thread(void);
 
 #ifdef __cplusplus
 }

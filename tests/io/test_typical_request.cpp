@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         IoTest::SetUp();
-        policykit_korvel_test_reset();
+        policykit_korvel_control_reset();
         rix::ErrorPtr error;
         ASSERT_TRUE(sim.load_scenario_data(kCamera, rix::out(error))) << error->message;
     }
@@ -64,7 +64,7 @@ TEST_F(TypicalRequest, ARelaysNewSettingsAreWrittenReadBackAndDriven)
     requested.IdleState = tt__RelayIdleState__open;
     gint64 asked = g_get_monotonic_time();
     ASSERT_TRUE(rix_set_relay_output_settings(soap, "1", &requested));
-    EXPECT_EQ(policykit_korvel_test_last_thread(), main_loop_.thread());
+    EXPECT_EQ(policykit_korvel_control_last_thread(), main_loop_.thread());
     std::vector<std::string> writes;
     for (const rixsim::Call &call : sim.calls(rixsim::kParameterInterface, "SimSetParameter"))
         writes.push_back(call.text);

@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         SimTest::SetUp();
-        policykit_korvel_test_reset();
-        user_manager_test_set_result(0);
+        policykit_korvel_control_reset();
+        policykit_system_control_reset();
+        user_manager_control_reset();
     }
 
     Requests requests() const { return rixsim::system_requests(sim); }
@@ -64,7 +65,7 @@ TEST_F(PrivilegedOperations, ZeroOrMinusOneFollowsTheClientResult)
             rixsim::set_system_result(sim, operation.method, result.client);
             EXPECT_EQ(operation.call(), result.expected);
             EXPECT_EQ(requests(), Requests{operation.request});
-            EXPECT_EQ(policykit_system_test_last_thread(), main_loop_thread());
+            EXPECT_EQ(policykit_system_control_last_thread(), main_loop_thread());
         }
     }
 }
@@ -123,15 +124,15 @@ TEST_F(PrivilegedOperations, ReadLogFileHandsOverTheTextOnlyOnSuccess)
     rix::CharPtr text(rix_read_log_file("messages"));
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "kernel: booted\n");
-    EXPECT_EQ(policykit_system_test_last_thread(), main_loop_thread());
+    EXPECT_EQ(policykit_system_control_last_thread(), main_loop_thread());
 
     EXPECT_EQ(rix_read_log_file("no-such-log"), nullptr);
     // Whatever a failed client left in the output slot is not handed over.
     static const char left_behind[] = "partial";
-    policykit_system_test_set_failure_contents(left_behind);
+    policykit_system_control_set_failure_contents(left_behind);
     rixsim::set_system_result(sim, "ReadLogFile", 0);
     char *failed = rix_read_log_file("messages");
-    policykit_system_test_set_failure_contents(nullptr);
+    policykit_system_control_set_failure_contents(nullptr);
     EXPECT_EQ(failed, nullptr);
     EXPECT_EQ(requests(),
               (Requests{"ReadLogFile messages", "ReadLogFile no-such-log", "ReadLogFile messages"}));
@@ -145,7 +146,7 @@ TEST_F(PrivilegedOperations, NetworkSpeedDuplexIsWrittenThroughTheCallersPointer
     rix_get_network_speed_duplex("eth0", &speed, &duplex);
     EXPECT_EQ(speed, 1000);
     EXPECT_EQ(duplex, 1);
-    EXPECT_EQ(policykit_system_test_last_thread(), main_loop_thread());
+    EXPECT_EQ(policykit_system_control_last_thread(), main_loop_thread());
 
     // A failed query leaves them as they were.
     speed = duplex = -1;
@@ -188,14 +189,14 @@ TEST_F(PrivilegedOperations, SetParameterWritesWhatTheParameterServiceReadsNext)
     EXPECT_EQ(sim.parameter("root.Output.O0.DelayTime"), "5");
     EXPECT_EQ(sim.calls(rixsim::kParameterInterface, "SimSetParameter").back().text,
               "('root.Output.O0.DelayTime', '5')");
-    EXPECT_EQ(policykit_korvel_test_last_thread(), main_loop_thread());
+    EXPECT_EQ(policykit_korvel_control_last_thread(), main_loop_thread());
 
     // A refused write: the client's failure value, unchanged.
     sim.set_parameter("root.Brand.Brand", "Zorv");
     sim.set_parameter_writable("root.Brand.Brand", false);
     EXPECT_EQ(rix_util_set_parameter("root.Brand.Brand", "Other"), -1);
     EXPECT_EQ(sim.parameter("root.Brand.Brand"), "Zorv");
-    policykit_korvel_test_fail("policykit_korvel_set_param", 5);
+    policykit_korvel_control_fail(POLICYKIT_KORVEL_CALL_SET_PARAM, 0, 5);
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.Active", "closed"), 5);
     EXPECT_EQ(sim.parameter("root.Output.O0.Active"), "open");
 }
@@ -204,16 +205,17 @@ TEST_F(PrivilegedOperations, SyncParametersAndDigestHandTheResultOnUnchanged)
 {
     EXPECT_EQ(rix_util_sync_parameters(), 0);
     EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "SimSyncParameters"), 1u);
-    EXPECT_EQ(policykit_korvel_test_last_thread(), main_loop_thread());
-    policykit_korvel_test_fail("policykit_korvel_sync_parameters", 3);
+    EXPECT_EQ(policykit_korvel_control_last_thread(), main_loop_thread());
+    policykit_korvel_control_fail(POLICYKIT_KORVEL_CALL_SYNC_PARAMETERS, 0, 3);
     EXPECT_EQ(rix_util_sync_parameters(), 3);
 
     int request = 0;
     for (int result : {0, 4, -2}) {
-        user_manager_test_set_result(result);
+        user_manager_control_reset();
+        user_manager_control_fail(USER_MANAGER_CALL_QUORB_DIGEST, 0, result);
         EXPECT_EQ(rix_digest(&request), result);
-        EXPECT_EQ(user_manager_test_last_request(), &request);
-        EXPECT_EQ(user_manager_test_last_thread(), main_loop_thread());
+        EXPECT_EQ(user_manager_control_last_request(), &request);
+        EXPECT_EQ(user_manager_control_last_thread(), main_loop_thread());
     }
 }
 
