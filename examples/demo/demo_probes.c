@@ -1,5 +1,5 @@
 /* The capability probes on the simulated camera, and the media profiles of
- * the demo's media configuration (examples/media.conf) read through the
+ * the demo's media configuration (examples/demo/media.conf) read through the
  * configuration store, which the daemon opens and owns. */
 #include "demo.h"
 #include "rixutil.h"
