@@ -1,23 +1,26 @@
 /* The command-source stand-in: a GSource on the default main context with a
- * lock-free queue of waiting commands. Each caller's command lives on its own
- * stack with its own completion word, so a finished command wakes only its
- * caller and no caller waits for a lock that another one holds; the first
- * caller of a batch spins briefly before it sleeps (see completion.h). */
+ * queue of waiting commands under one mutex, and a condition variable per
+ * caller on which it waits until its command has run. */
 #include "command_source.h"
 #include "command_source_control.h"
 
 #include <sys/prctl.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
-#include "completion.h"
+#include "call_control.h"
 
 namespace {
 
 struct Pending {
     gpointer command;
-    Pending *next = nullptr;
-    command_source::Completion finished;
+    const gchar *caller;
+    // Guarded by the source's lock.
+    bool done = false;
+    std::condition_variable finished;
 };
 
 struct Glue {
@@ -25,13 +28,12 @@ struct Glue {
     CommandSource *owner;
 };
 
-std::atomic<bool> fail_new{false};
-std::atomic<bool> fail_execute{false};
-std::atomic<guint> sources_created{0};
+platform_standin::CallControl<COMMAND_SOURCE_CALL_EXECUTE + 1> control;
+// The last command run: the thread it ran on, and its caller's (interned)
+// name.
+platform_standin::CallRecorder last_run;
 std::atomic<guint64> commands_run{0};
 std::atomic<guint> pending_commands{0};
-std::atomic<GThread *> last_run_thread{nullptr};
-std::atomic<const gchar *> last_caller{nullptr};
 
 /* The system name of the calling thread, read once per thread: its name as
  * it was when it first executed a command. Interned, so that it outlives the
@@ -58,43 +60,56 @@ struct _CommandSource {
     GSource *source = nullptr;
     GMainContext *context = nullptr;
     CommandSourceFunc func = nullptr;
-    // The commands queued since the last dispatch, newest first.
-    std::atomic<Pending *> queued{nullptr};
-    command_source::SpinBudget spin_budget;
+    // A standard mutex: GLib's own locks are invisible to TSan.
+    std::mutex lock;
+    // The commands waiting to run, oldest first (under lock).
+    std::deque<Pending *> queue;
 
-    void run(gpointer command)
+    void run(gpointer command, const gchar *caller)
     {
         func(this, command);
-        last_run_thread.store(g_thread_self(), std::memory_order_relaxed);
+        last_run.record(caller);
         commands_run.fetch_add(1, std::memory_order_relaxed);
     }
 
-    // Queues @pending; whether it is the first command of a batch.
-    bool queue(Pending *pending)
+    bool has_queued()
     {
-        Pending *newest = queued.load(std::memory_order_relaxed);
-        do
-            pending->next = newest;
-        while (!queued.compare_exchange_weak(newest, pending, std::memory_order_release,
-                                             std::memory_order_relaxed));
-        // The first command of a batch wakes the context; the others join it.
-        if (newest == nullptr)
-            g_main_context_wakeup(context);
-        return newest == nullptr;
+        std::lock_guard<std::mutex> guard(lock);
+        return !queue.empty();
     }
 
-    // Takes the commands queued so far, oldest first.
-    Pending *take_queued()
+    // Queues @pending, wakes the context and waits until it has run.
+    void queue_and_wait(Pending *pending)
     {
-        Pending *newest = queued.exchange(nullptr, std::memory_order_acquire);
-        Pending *oldest = nullptr;
-        while (newest) {
-            Pending *next = newest->next;
-            newest->next = oldest;
-            oldest = newest;
-            newest = next;
+        pending_commands.fetch_add(1, std::memory_order_relaxed);
+        std::unique_lock<std::mutex> guard(lock);
+        bool first = queue.empty();
+        queue.push_back(pending);
+        // A non-empty queue has woken the context already.
+        if (first)
+            g_main_context_wakeup(context);
+        pending->finished.wait(guard, [pending] { return pending->done; });
+    }
+
+    // Runs the commands queued so far; those queued meanwhile wait for the
+    // next iteration, so that other sources, and a quit of the loop, get
+    // their turn.
+    void run_queued()
+    {
+        std::deque<Pending *> batch;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            batch.swap(queue);
         }
-        return oldest;
+        for (Pending *pending : batch) {
+            pending_commands.fetch_sub(1, std::memory_order_relaxed);
+            run(pending->command, pending->caller);
+            // Signalled under the lock: once it sees done, the caller may
+            // return and its record go.
+            std::lock_guard<std::mutex> guard(lock);
+            pending->done = true;
+            pending->finished.notify_one();
+        }
     }
 };
 
@@ -105,36 +120,20 @@ CommandSource *owner_of(GSource *source)
     return static_cast<CommandSource *>(g_atomic_pointer_get(&reinterpret_cast<Glue *>(source)->owner));
 }
 
-bool has_queued(GSource *source)
-{
-    return owner_of(source)->queued.load(std::memory_order_relaxed) != nullptr;
-}
-
 gboolean prepare(GSource *source, gint *timeout)
 {
     *timeout = -1;
-    return has_queued(source);
+    return owner_of(source)->has_queued();
 }
 
 gboolean check(GSource *source)
 {
-    return has_queued(source);
+    return owner_of(source)->has_queued();
 }
 
 gboolean dispatch(GSource *source, GSourceFunc, gpointer)
 {
-    CommandSource *self = owner_of(source);
-    // Commands queued while this batch runs wait for the next iteration,
-    // so that other sources, and a quit of the loop, get their turn.
-    Pending *batch = self->take_queued();
-    while (batch) {
-        Pending *next = batch->next;
-        pending_commands.fetch_sub(1, std::memory_order_relaxed);
-        self->run(batch->command);
-        // Once signalled the caller may return and free its record.
-        batch->finished.signal();
-        batch = next;
-    }
+    owner_of(source)->run_queued();
     return G_SOURCE_CONTINUE;
 }
 
@@ -142,7 +141,7 @@ gboolean dispatch(GSource *source, GSourceFunc, gpointer)
 
 extern "C" CommandSource *command_source_new(CommandSourceFunc func)
 {
-    if (func == nullptr || fail_new.load())
+    if (!control.admit(COMMAND_SOURCE_CALL_NEW) || func == nullptr)
         return nullptr;
     auto *self = new CommandSource;
     self->func = func;
@@ -153,46 +152,64 @@ extern "C" CommandSource *command_source_new(CommandSourceFunc func)
     g_atomic_pointer_set(&reinterpret_cast<Glue *>(self->source)->owner, self);
     g_source_set_name(self->source, "command source");
     g_source_attach(self->source, self->context);
-    sources_created.fetch_add(1);
     return self;
 }
 
 extern "C" int command_source_execute(CommandSource *source, int flags, gpointer command)
 {
-    if (source == nullptr || flags != 0 || fail_execute.load(std::memory_order_relaxed))
+    if (!control.admit(COMMAND_SOURCE_CALL_EXECUTE) || source == nullptr || flags != 0)
         return -1;
-    last_caller.store(caller_name(), std::memory_order_relaxed);
 
     // The main-loop thread itself: waiting would deadlock, run it here.
     if (g_main_context_is_owner(source->context)) {
-        source->run(command);
+        source->run(command, caller_name());
         return 0;
     }
 
     Pending pending;
     pending.command = command;
-    pending_commands.fetch_add(1, std::memory_order_relaxed);
-    // Only the first caller of a batch spins: the others wait for the
-    // commands before theirs, and spinning would only take processor time
-    // from the main-loop thread.
-    const gint64 queued_at = command_source::now_ns();
-    if (source->queue(&pending)) {
-        pending.finished.wait(source->spin_budget.spin_ns());
-        source->spin_budget.record(command_source::now_ns() - queued_at);
-    } else {
-        pending.finished.wait(0);
-    }
+    pending.caller = caller_name();
+    source->queue_and_wait(&pending);
     return 0;
 }
 
-extern "C" void command_source_test_fail_new(gboolean fail) { fail_new.store(fail != FALSE); }
-extern "C" void command_source_test_fail_execute(gboolean fail) { fail_execute.store(fail != FALSE); }
-extern "C" guint command_source_test_sources_created(void) { return sources_created.load(); }
-extern "C" guint64 command_source_test_commands_run(void) { return commands_run.load(); }
-extern "C" guint command_source_test_pending(void) { return pending_commands.load(); }
-extern "C" GThread *command_source_test_last_run_thread(void) { return last_run_thread.load(); }
+extern "C" {
 
-extern "C" gchar *command_source_test_last_caller_name(void)
+void command_source_control_reset(void)
 {
-    return g_strdup(last_caller.load());
+    control.reset();
+    last_run.reset();
+    commands_run.store(0);
 }
+
+void command_source_control_fail(CommandSourceCall call, guint successes)
+{
+    control.fail(call, successes);
+}
+
+guint command_source_control_calls(CommandSourceCall call)
+{
+    return control.calls(call);
+}
+
+guint64 command_source_control_commands_run(void)
+{
+    return commands_run.load();
+}
+
+guint command_source_control_pending(void)
+{
+    return pending_commands.load();
+}
+
+GThread *command_source_control_last_run_thread(void)
+{
+    return last_run.last_thread();
+}
+
+gchar *command_source_control_last_caller_name(void)
+{
+    return g_strdup(static_cast<const gchar *>(last_run.last_argument()));
+}
+
+} // extern "C"

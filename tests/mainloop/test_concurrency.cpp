@@ -44,7 +44,7 @@ gpointer request_thread(gpointer index)
 
 TEST(MainLoopConcurrency, EightThreadsShareOneSourceAndLoseNothing)
 {
-    ASSERT_EQ(command_source_test_sources_created(), 0u);
+    ASSERT_EQ(command_source_control_calls(COMMAND_SOURCE_CALL_NEW), 0u);
     rixtest::MainLoopThread main_thread;
     GThread *threads[kThreads];
     for (int t = 0; t < kThreads; t++)
@@ -53,9 +53,9 @@ TEST(MainLoopConcurrency, EightThreadsShareOneSourceAndLoseNothing)
         EXPECT_EQ(GPOINTER_TO_INT(g_thread_join(threads[t])), 0) << "thread " << t;
 
     EXPECT_EQ(total, long{kThreads} * kCommandsPerThread);
-    EXPECT_EQ(command_source_test_commands_run(), guint64{kThreads} * kCommandsPerThread);
-    EXPECT_EQ(command_source_test_sources_created(), 1u);
-    EXPECT_EQ(command_source_test_pending(), 0u);
+    EXPECT_EQ(command_source_control_commands_run(), guint64{kThreads} * kCommandsPerThread);
+    EXPECT_EQ(command_source_control_calls(COMMAND_SOURCE_CALL_NEW), 1u);
+    EXPECT_EQ(command_source_control_pending(), 0u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(DelayedReboot, ReturnsAtOnceAndRebootsAfterTheDelay)
     EXPECT_EQ(reboots(), 0u);
     ASSERT_TRUE(wait_until([&] { return reboots() == 1; }));
     EXPECT_EQ(rixsim::system_requests(sim), std::vector<std::string>{"Reboot"});
-    rix::CharPtr caller(command_source_test_last_caller_name());
+    rix::CharPtr caller(command_source_control_last_caller_name());
     EXPECT_STREQ(caller.get(), "reboot_thread");
     EXPECT_EQ(policykit_system_control_last_thread(), main_thread_.thread());
 }

@@ -47,8 +47,8 @@ TEST_F(MainLoopExecute, RunsOnTheMainLoopThreadWithTheDataUnchanged)
         EXPECT_EQ(probe.data, data);
         EXPECT_EQ(probe.thread, main_thread.thread());
     }
-    EXPECT_EQ(command_source_test_last_run_thread(), main_thread.thread());
-    EXPECT_EQ(command_source_test_sources_created(), 1u);
+    EXPECT_EQ(command_source_control_last_run_thread(), main_thread.thread());
+    EXPECT_EQ(command_source_control_calls(COMMAND_SOURCE_CALL_NEW), 1u);
 }
 
 TEST_F(MainLoopExecute, ResultWrittenThroughTheDataIsSeenRightAfter)
@@ -141,7 +141,7 @@ TEST_F(MainLoopExecute, CommandQueuedBeforeTheLoopRunsOnceItRuns)
     QuitCommand command{loop};
     Waiter waiter{quit_loop, &command};
     waiter.start();
-    ASSERT_TRUE(wait_until([] { return command_source_test_pending() == 1; }));
+    ASSERT_TRUE(wait_until([] { return command_source_control_pending() == 1; }));
     EXPECT_FALSE(command.ran.load());
     EXPECT_FALSE(waiter.returned.load());
 
@@ -168,7 +168,7 @@ TEST_F(MainLoopExecute, CallerWaitingAcrossAQuitIsServedWhenTheLoopRunsAgain)
         g_main_loop_quit(f->loop);
         // The second caller queues while the loop is quitting.
         f->second_waiter->start();
-        wait_until([] { return command_source_test_pending() == 1; });
+        wait_until([] { return command_source_control_pending() == 1; });
     }, &first};
     first_waiter.start();
 
@@ -176,7 +176,7 @@ TEST_F(MainLoopExecute, CallerWaitingAcrossAQuitIsServedWhenTheLoopRunsAgain)
     first_waiter.join();
     EXPECT_FALSE(second.ran.load());
     EXPECT_FALSE(second_waiter.returned.load());
-    EXPECT_EQ(command_source_test_pending(), 1u);
+    EXPECT_EQ(command_source_control_pending(), 1u);
 
     EXPECT_TRUE(rixtest::run_loop_with_guard(loop));
     second_waiter.join();
@@ -213,7 +213,7 @@ TEST(SetMainLoop, StoresAndReplacesTheHandle)
 TEST(CommandNotRun, IsLoggedAndOperationsReportFailure)
 {
     MainLoopThread main_thread;
-    command_source_test_fail_execute(TRUE);
+    command_source_control_fail(COMMAND_SOURCE_CALL_EXECUTE, 0);
     probe = Probe();
     rix_util_main_loop_execute(record_call, nullptr);
     EXPECT_EQ(probe.calls, 0);
@@ -232,7 +232,7 @@ TEST(CommandNotRun, IsLoggedAndOperationsReportFailure)
     EXPECT_EQ(rix_util_sync_parameters(), -1);
     EXPECT_EQ(rix_digest(&time), -1);
     EXPECT_EQ(rixtest::LogCapture::take(), std::vector<rixtest::LogMessage>(9, refused));
-    command_source_test_fail_execute(FALSE);
+    command_source_control_reset();
 }
 
 } // namespace
