@@ -1,5 +1,7 @@
 #include "ratio.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <map>
 
@@ -45,11 +47,35 @@ public:
                 continue;
             seconds_per_iteration[run.benchmark_name()] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto &counter : run.counters)
+                counters[run.benchmark_name()][counter.first] = counter.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The real time of @benchmark, or its @counter when that is not empty;
+    // false when it was not measured.
+    bool measured(const std::string &benchmark, const std::string &counter, double &value) const
+    {
+        if (counter.empty()) {
+            auto found = seconds_per_iteration.find(benchmark);
+            if (found == seconds_per_iteration.end())
+                return false;
+            value = found->second;
+            return true;
+        }
+        auto found = counters.find(benchmark);
+        if (found == counters.end())
+            return false;
+        auto named = found->second.find(counter);
+        if (named == found->second.end())
+            return false;
+        value = named->second;
+        return true;
+    }
+
     std::map<std::string, double> seconds_per_iteration;
+    std::map<std::string, std::map<std::string, double>> counters;
 };
 
 // Runs the benchmarks of each of @groups (filters) in turn, or all those the
@@ -67,14 +93,13 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
 
     int status = 0;
     for (const Ratio &ratio : ratios) {
-        auto base = collector.seconds_per_iteration.find(ratio.baseline);
-        auto cand = collector.seconds_per_iteration.find(ratio.candidate);
-        if (base == collector.seconds_per_iteration.end() ||
-            cand == collector.seconds_per_iteration.end() || base->second <= 0) {
+        double base = 0, cand = 0;
+        if (!collector.measured(ratio.baseline, ratio.counter, base) ||
+            !collector.measured(ratio.candidate, ratio.counter, cand) || base <= 0) {
             std::printf("ratio %s: not measured\n", ratio.name.c_str());
             continue;
         }
-        double value = cand->second / base->second;
+        double value = cand / base;
         if (ratio.limit > 0) {
             bool within = value <= ratio.limit;
             std::printf("ratio %s: %.3f (limit %.3f) %s\n", ratio.name.c_str(), value,
@@ -86,11 +111,11 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
         }
     }
     for (const Figure &figure : figures) {
-        auto measured = collector.seconds_per_iteration.find(figure.benchmark);
-        if (measured == collector.seconds_per_iteration.end())
+        double seconds = 0;
+        if (!collector.measured(figure.benchmark, figure.counter, seconds))
             std::printf("figure %s: not measured\n", figure.name.c_str());
         else
-            std::printf("figure %s: %.3f us\n", figure.name.c_str(), measured->second / figure.per * 1e6);
+            std::printf("figure %s: %.3f us\n", figure.name.c_str(), seconds / figure.per * 1e6);
     }
     return status;
 }
@@ -108,6 +133,13 @@ int interleaved_groups(int argc, char **argv, const std::vector<std::string> &gr
 
 } // namespace
 
+double process_cpu_seconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
     return run_groups(argc, argv, {}, ratios, figures);
@@ -119,9 +151,9 @@ int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios, con
 }
 
 int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
-                              const std::vector<Ratio> &ratios)
+                              const std::vector<Ratio> &ratios, const std::vector<Figure> &figures)
 {
-    return interleaved_groups(argc, argv, groups, ratios, {});
+    return interleaved_groups(argc, argv, groups, ratios, figures);
 }
 
 void repeated(benchmark::internal::Benchmark *benchmark)

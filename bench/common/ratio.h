@@ -20,6 +20,8 @@ struct Ratio {
     std::string baseline;  // benchmark name, as Google Benchmark reports it
     std::string candidate;
     double limit;          // the most the candidate may cost, in baselines
+    // The user counter compared instead of the real time, when not empty.
+    std::string counter = {};
 };
 
 // A figure to keep, printed after the ratios without a limit:
@@ -28,7 +30,13 @@ struct Figure {
     std::string name;
     std::string benchmark;
     double per;
+    // The user counter (in seconds) shown instead of the real time, when not
+    // empty.
+    std::string counter = {};
 };
+
+// The processor time of the whole process, all threads, in seconds.
+double process_cpu_seconds();
 
 int run(int argc, char **argv, const std::vector<Ratio> &ratios, const std::vector<Figure> &figures = {});
 
@@ -44,7 +52,7 @@ int run_interleaved(int argc, char **argv, const std::vector<Ratio> &ratios,
 // load lingers into the repetitions that follow them (eight threads that
 // keep a thread busy change how the scheduler then places it).
 int run_interleaved_in_groups(int argc, char **argv, const std::vector<std::string> &groups,
-                              const std::vector<Ratio> &ratios);
+                              const std::vector<Ratio> &ratios, const std::vector<Figure> &figures = {});
 
 // The registration of a benchmark for run_interleaved:
 // BENCHMARK(f)->Apply(rixbench::repeated), measured in real time.
