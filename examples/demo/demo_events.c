@@ -33,7 +33,8 @@ static void show_received(void)
 void demo_events(void)
 {
     DEMO_SECTION("media events");
-    printf("declared at load: producer %s, ProfileChanged id %u, ConfigurationChanged id %u\n",
+    printf("declared at load: producer %s, the event producer's declaration ids: ProfileChanged %u, "
+           "ConfigurationChanged %u\n",
            g_atomic_pointer_get(&events.producer) ? "made" : "missing",
            (guint)g_atomic_int_get(&events.profile_changed_id),
            (guint)g_atomic_int_get(&events.configuration_changed_id));

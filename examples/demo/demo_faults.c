@@ -1,6 +1,7 @@
 /* ONVIF faults as a client receives them: each fault is built as a handler
  * builds it, then gSOAP sends it, here into memory instead of to a socket,
- * and the message is printed as it would go over the wire. */
+ * and the message is printed as it would go over the wire, but with its XML
+ * indented (gSOAP's SOAP_XML_INDENT) so that it can be read. */
 /* gSOAP keeps a locale_t in its context. */
 #define _POSIX_C_SOURCE 200809L
 
@@ -44,8 +45,9 @@ static void send_and_show(struct soap *soap, const char *what)
     soap->fsend = collect_message;
     if (soap->error == SOAP_OK)
         soap->error = SOAP_FAULT;
+    soap_set_omode(soap, SOAP_XML_INDENT);
     soap_send_fault(soap);
-    printf("%s\n", message->str);
+    printf("   the HTTP response, its XML indented:\n\n%s\n", message->str);
     g_string_free(message, TRUE);
 
     soap->user = NULL;

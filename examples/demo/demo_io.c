@@ -47,7 +47,7 @@ static void show_relays(struct soap *soap)
     int count = 0;
     DemoRelayOptions *options = (DemoRelayOptions *)rix_get_relay_output_options(soap, NULL, &count);
     for (int i = 0; options && i < count; i++) {
-        printf("relay %s accepts %d modes and delay times of \"%s\" seconds\n", options[i].token,
+        printf("relay %s accepts %d modes (monostable, bistable) and delay times of \"%s\" seconds\n", options[i].token,
                options[i].n_modes, options[i].delay_times);
         show_relay(soap, options[i].token);
     }

@@ -64,7 +64,8 @@ void demo_mainloop(void)
     before = rix_util_get_parameter(name);
     result = rix_util_set_parameter(name, "180");
     after = rix_util_get_parameter(name);
-    printf("rix_util_set_parameter(\"%s\", \"180\") = %d\n", name, result);
+    printf("rix_util_set_parameter(\"%s\", \"180\") = %d (%s, on the main-loop thread)\n", name, result,
+           result == 0 ? "written" : "the parameter client's failure");
     printf("rix_util_get_parameter(\"%s\"): \"%s\" before, \"%s\" after\n", name, before ? before : "(NULL)",
            after ? after : "(NULL)");
     g_free(before);
@@ -73,8 +74,8 @@ void demo_mainloop(void)
     reboots = camera_reboots(bus);
     start = g_get_monotonic_time();
     result = rix_util_delay_reboot(500000);
-    printf("rix_util_delay_reboot(500000) = %d, returned after %" G_GINT64_FORMAT " us\n", result,
-           g_get_monotonic_time() - start);
+    printf("rix_util_delay_reboot(500000 us) = %d (%s), returned after %" G_GINT64_FORMAT " us\n", result,
+           result == 0 ? "the reboot thread is waiting" : "no reboot thread", g_get_monotonic_time() - start);
     while (result == 0 && camera_reboots(bus) == reboots && g_get_monotonic_time() - start < 5 * G_USEC_PER_SEC)
         g_usleep(10000);
     if (camera_reboots(bus) > reboots)

@@ -76,9 +76,26 @@ static void show_set(const char *name)
     struct soap *soap = xsoap_new();
     XsoapCertificateSet *record = NULL;
     int result = xsoap_certificate_to_xml(&record, soap, name);
-    printf("xsoap_certificate_to_xml(\"%s\") = %d: ", name, result);
+    printf("xsoap_certificate_to_xml(\"%s\") = %d (%s): ", name, result, result == 0 ? "read" : "failed");
     demo_write_certificate_set(soap, record);
     demo_soap_free(soap);
+}
+
+/* What xsoap_certificate_from_xml() leaves in its status. */
+static const char *certificate_set_status(int status)
+{
+    switch (status) {
+    case 0:
+        return "the store wrote the set";
+    case RIX_CERTIFICATE_SET_UNKNOWN_ID:
+        return "RIX_CERTIFICATE_SET_UNKNOWN_ID: an ID the store does not know";
+    case RIX_CERTIFICATE_SET_WRONG_KIND:
+        return "RIX_CERTIFICATE_SET_WRONG_KIND: an ID in the list of another kind";
+    case RIX_CERTIFICATE_SET_NOT_WRITTEN:
+        return "RIX_CERTIFICATE_SET_NOT_WRITTEN: no such set, or the store failed";
+    default:
+        return "the store's own status";
+    }
 }
 
 static void store_set(struct soap *soap, const char *name, const char *xml)
@@ -92,7 +109,8 @@ static void store_set(struct soap *soap, const char *name, const char *xml)
     printf("request: %s\n", xml);
     fflush(stdout); /* a refusal's warning goes to stderr */
     int result = xsoap_certificate_from_xml(record, name, NULL, NULL, NULL, &status);
-    printf("xsoap_certificate_from_xml(request, \"%s\") = %d, status %d\n", name, result, status);
+    printf("xsoap_certificate_from_xml(request, \"%s\") = %d (%s), status %d (%s)\n", name, result,
+           result == 0 ? "written" : "refused", status, certificate_set_status(status));
 }
 
 static void demo_certificate_sets(void)
@@ -127,9 +145,9 @@ static void check_ciphers(struct soap *soap, const char *text)
     fflush(stdout); /* a refusal's warning goes to stderr */
     int result = xsoap_cipher_from_xml(&ciphers, list);
     if (result == 0)
-        printf("xsoap_cipher_from_xml(that list) = 0: \"%s\"\n", ciphers);
+        printf("xsoap_cipher_from_xml(that list) = 0 (every cipher known to OpenSSL): \"%s\"\n", ciphers);
     else
-        printf("xsoap_cipher_from_xml(that list) = %d\n", result);
+        printf("xsoap_cipher_from_xml(that list) = %d (refused: a name OpenSSL does not offer)\n", result);
     g_free(ciphers);
 }
 
@@ -168,7 +186,7 @@ static void demo_pem_conversion(void)
 
     char *base64 = NULL;
     int result = rix_pem_to_der_base64(&base64, pem);
-    printf("rix_pem_to_der_base64(server.pem) = %d", result);
+    printf("rix_pem_to_der_base64(server.pem) = %d (%s)", result, result == 0 ? "converted" : "failed");
     if (result == 0) {
         printf(": %zu characters, \"%.40s...\"\n", strlen(base64), base64);
         X509 *decoded = decode_der_base64(base64);

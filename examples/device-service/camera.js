@@ -63,8 +63,12 @@ async function startCamera(options = {}) {
     fs.mkdirSync(path.join(run, 'root'));
     const template = fs.readFileSync(required('RIX_BUS_CONF'), 'utf8');
     fs.writeFileSync(path.join(run, 'bus.conf'), template.replaceAll('@RUNDIR@', run));
+    // The bus daemon's own notes (fd limit, configuration reloads) are kept
+    // in camera.busLog and shown only when the camera does not start.
     const bus = spawn('dbus-daemon', [`--config-file=${path.join(run, 'bus.conf')}`, '--nofork', '--nopidfile',
-      '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+      '--print-address=1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    camera.busLog = '';
+    bus.stderr.on('data', (data) => { camera.busLog += data; });
     children.push(bus);
     const address = await waitForLine(bus, bus.stdout, (line) => line.trim() || null, 'dbus-daemon');
     const env = { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: address };
@@ -103,6 +107,8 @@ async function startCamera(options = {}) {
   } catch (error) {
     await stopChildren(children);
     fs.rmSync(run, { recursive: true, force: true });
+    if (camera.busLog)
+      error.message += `\ndbus-daemon:\n${camera.busLog}`;
     throw error;
   }
 

@@ -10,8 +10,22 @@ const { request, relaySettings, relayState, relays, inputs } = require('./onvif-
 
 function call(cam, method, ...args) {
   return new Promise((resolve, reject) => {
-    cam[method](...args, (error, result) => (error ? reject(error) : resolve(result)));
+    cam[method](...args, (error, result, xml) => (error ? reject(Object.assign(error, { xml })) : resolve(result)));
   });
+}
+
+// A fault's reason and detail as the daemon sent them (the client's own
+// message runs the two together).
+function fault(error) {
+  const text = (part) => {
+    const found = new RegExp(`<[\\w-]+:${part}>\\s*<[\\w-]+:Text[^>]*>([^<]*)<`).exec(error.xml || '');
+    return found && found[1];
+  };
+  const reason = text('Reason');
+  if (!reason)
+    return error.message;
+  const detail = text('Detail');
+  return `fault "${reason}"${detail ? `, detail "${detail}"` : ''}`;
 }
 
 function show(title, value) {
@@ -45,12 +59,12 @@ async function session(camera) {
   try {
     await call(intruder, 'getDeviceInformation');
   } catch (error) {
-    console.log(`getDeviceInformation with a wrong password: the client reports\n  ${error.message}`);
+    console.log(`getDeviceInformation with a wrong password: the client reports\n  ${fault(error)}`);
   }
   try {
     await call(cam, 'getScopes');
   } catch (error) {
-    console.log(`getScopes, which the reference daemon does not offer: the client reports\n  ${error.message}`);
+    console.log(`getScopes, which the reference daemon does not offer: the client reports\n  ${fault(error)}`);
   }
 }
 
@@ -80,7 +94,7 @@ async function relayRoad(cam, camera) {
   try {
     await request(cam, relaySettings('1', 'Monostable', 'PT0S', 'closed'));
   } catch (error) {
-    console.log(`SetRelayOutputSettings with a delay of PT0S: the client reports\n  ${error.message}`);
+    console.log(`SetRelayOutputSettings with a delay of PT0S: the client reports\n  ${fault(error)}`);
   }
 }
 
