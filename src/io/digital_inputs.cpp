@@ -5,6 +5,7 @@
 #include "rixutil.h"
 
 #include <cstring>
+#include <optional>
 
 #include "rixsoapH.h"
 
@@ -25,15 +26,15 @@ constexpr const char *kTrig = "Trig";
 constexpr int kUnreadable = -1;
 
 // The input's object path; @path holds 100 bytes.
-void input_path(char (&path)[100], const char *token)
+void input_path(char (&path)[100], const rix::Port &port)
 {
-    g_snprintf(path, sizeof path, "/com/zorv/Configuration/Legacy/IOControl/IOPort/%s", token);
+    g_snprintf(path, sizeof path, "/com/zorv/Configuration/Legacy/IOControl/IOPort/%s", port.token());
 }
 
-int read_idle_state(const char *token)
+int read_idle_state(const rix::Port &port)
 {
     char path[100];
-    input_path(path, token);
+    input_path(path, port);
     rix::VariantPtr value(rix_util_get_dbus_parameter(kLegacyService, path, kInputInterface, kTrig));
     if (!value)
         return kUnreadable;
@@ -88,17 +89,16 @@ struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count) n
         return nullptr;
     int filled = 0;
     for (int port = 0; port < ports && filled < inputs; port++) {
-        char token[rix::kPortTokenSize];
-        rix::format_port_token(token, port);
-        if (!rix::ioport_is_input(token))
+        rix::Port input(port);
+        if (!rix::ioport_is_input(input))
             continue;
         tt__DigitalInput &record = records[filled];
-        record.token = xsoap_strdup(soap, token);
+        record.token = xsoap_strdup(soap, input.token());
         // An int, so that it can hold -1, which the enumeration does not.
         auto *idle_state = static_cast<int *>(xsoap_malloc0(soap, sizeof(int)));
         if (!record.token || !idle_state)
             return nullptr;
-        *idle_state = read_idle_state(token);
+        *idle_state = read_idle_state(input);
         record.IdleState = reinterpret_cast<tt__DigitalIdleState *>(idle_state);
         filled++;
     }
@@ -110,21 +110,25 @@ struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options
 {
     if (!token)
         return &both_states;
-    if (!rix::ioport_is_input(token))
+    std::optional<rix::Port> port = rix::Port::from_token(token);
+    if (!port || !rix::ioport_is_input(*port))
         return nullptr;
     int fourth = 0;
     unsigned int read_only = 0;
-    if (!rix::ioport_get_props(rix::port_token_index(token), &fourth, &read_only) || read_only == 0)
+    if (!rix::ioport_get_props(*port, &fourth, &read_only) || read_only == 0)
         return &both_states;
     return fourth ? &closed_only : &open_only;
 }
 
 gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input) noexcept
 {
-    if (!input || !input->IdleState || !rix::is_port_token(input->token))
+    if (!input || !input->IdleState)
+        return FALSE;
+    std::optional<rix::Port> port = rix::Port::from_token(input->token);
+    if (!port)
         return FALSE;
     char path[100];
-    input_path(path, input->token);
+    input_path(path, *port);
     const char *trig = *reinterpret_cast<const int *>(input->IdleState) != 0 ? "closed" : "open";
     return rix_util_set_dbus_parameter(kLegacyService, path,
                                        g_variant_new("(ssv)", kInputInterface, kTrig, g_variant_new_bytestring(trig)));

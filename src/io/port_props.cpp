@@ -7,7 +7,7 @@
 
 namespace rix {
 
-bool ioport_get_props(int index, int *fourth, unsigned int *read_only)
+bool ioport_get_props(const Port &port, int *fourth, unsigned int *read_only)
 {
     ErrorPtr error;
     VariantPtr reply = call_io_control("GetPortProps", nullptr, kPortPropsReplyType, out(error));
@@ -16,7 +16,7 @@ bool ioport_get_props(int index, int *fourth, unsigned int *read_only)
         return false;
     }
     PortProps props;
-    parse_port_props(reply.get(), index, &props);
+    parse_port_props(reply.get(), port.index(), &props);
     if (props.found) {
         *fourth = props.fourth;
         *read_only = props.read_only;

@@ -19,17 +19,19 @@ bool is_port_token(const char *token)
     return true;
 }
 
-int port_token_index(const char *token)
+Port::Port(int index) : index_(index)
 {
+    g_snprintf(token_, sizeof token_, "%d", index);
+}
+
+std::optional<Port> Port::from_token(const char *token)
+{
+    if (!is_port_token(token))
+        return std::nullopt;
     int index = 0;
     for (const char *c = token; *c; c++)
         index = index * 10 + (*c - '0');
-    return index;
-}
-
-void format_port_token(char (&token)[kPortTokenSize], int index)
-{
-    g_snprintf(token, sizeof token, "%d", index);
+    return Port(index);
 }
 
 } // namespace rix

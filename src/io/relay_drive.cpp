@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char *kBusy = "IOControl.Error.Busy";
 
-GVariant *action_sequence(unsigned int port, int delay)
+GVariant *action_sequence(guint32 port, int delay)
 {
     GVariantBuilder steps;
     g_variant_builder_init(&steps, G_VARIANT_TYPE("a(bi)"));
@@ -36,8 +36,9 @@ int delay_milliseconds(int delay)
     return static_cast<int32_t>(static_cast<uint32_t>(delay) * 1000u);
 }
 
-bool relay_drive(unsigned int port, int active, int delay)
+bool relay_drive(const Port &port, int active, int delay)
 {
+    const auto index = static_cast<guint32>(port.index());
     ErrorPtr error;
     ProxyPtr proxy(g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE, nullptr,
                                                  kIOControlService, kIOControlPath, kIOControlInterface, nullptr,
@@ -45,7 +46,7 @@ bool relay_drive(unsigned int port, int active, int delay)
     if (!proxy)
         return false;
     const char *method = active ? "StartActionSequence" : "SetState";
-    GVariant *arguments = active ? action_sequence(port, delay) : g_variant_new("(ub)", port, FALSE);
+    GVariant *arguments = active ? action_sequence(index, delay) : g_variant_new("(ub)", index, FALSE);
     VariantPtr reply(proxy_call_sync(proxy.get(), method, arguments, -1, out(error)));
     if (reply || std::strstr(error->message, kBusy))
         return true;

@@ -1,6 +1,8 @@
 /* Switching a relay through the I/O control service. */
 #pragma once
 
+#include "port_token.h"
+
 namespace rix {
 
 // Makes relay @port inactive ("SetState"), or active ("StartActionSequence"):
@@ -8,7 +10,7 @@ namespace rix {
 // TRUE when the service took the change or answered that it is busy; FALSE
 // when no proxy could be made (not logged) or after the warning
 // "StartActionSequence error: <reason>".
-bool relay_drive(unsigned int port, int active, int delay);
+bool relay_drive(const Port &port, int active, int delay);
 
 // The milliseconds of @delay seconds in 32-bit two's complement, as the
 // camera computes them.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "rixsoapH.h"
 
@@ -35,10 +37,10 @@ constexpr int kActionFailed = 15;      // generic
 
 // The names of a relay's setting parameters.
 struct RelayParameters {
-    explicit RelayParameters(const char *token)
+    explicit RelayParameters(const rix::Port &port)
     {
         char base[100];
-        g_snprintf(base, sizeof base, "root.IOPort.I%s.Output", token);
+        g_snprintf(base, sizeof base, "root.IOPort.I%s.Output", port.token());
         g_snprintf(mode, sizeof mode, "%s.Mode", base);
         g_snprintf(delay_time, sizeof delay_time, "%s.DelayTime", base);
         g_snprintf(active, sizeof active, "%s.Active", base);
@@ -70,12 +72,6 @@ int stored_int(const Enum &member)
     return value;
 }
 
-// The port number of a port token (already checked).
-unsigned int port_of(const char *token)
-{
-    return static_cast<unsigned int>(rix::port_token_index(token));
-}
-
 bool write_parameter(const char *name, const char *value)
 {
     return rix_util_set_parameter(name, value) == 0;
@@ -83,13 +79,13 @@ bool write_parameter(const char *name, const char *value)
 
 // The relay's present state from the I/O control service; FALSE after the
 // warning when it cannot be read.
-bool read_state(unsigned int port, gboolean *active)
+bool read_state(const rix::Port &port, gboolean *active)
 {
     rix::ErrorPtr error;
-    rix::VariantPtr reply = rix::call_io_control("GetState", g_variant_new("(u)", port), "(b)", rix::out(error));
+    rix::VariantPtr reply = rix::call_io_control("GetState", g_variant_new("(u)", static_cast<guint32>(port.index())),
+                                                 "(b)", rix::out(error));
     if (!reply) {
-        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "get_from_iocontrol: %d error: %s", static_cast<int>(port),
-                      error->message);
+        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "get_from_iocontrol: %d error: %s", port.index(), error->message);
         return false;
     }
     g_variant_get(reply.get(), "(b)", active);
@@ -98,7 +94,7 @@ bool read_state(unsigned int port, gboolean *active)
 
 // The steps of a settings change after the relay token was accepted; FALSE
 // with the step's fault raised.
-bool apply_settings(struct soap *soap, const char *token, const RelayParameters &names,
+bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParameters &names,
                     const struct tt__RelayOutputSettings *settings)
 {
     if (!write_parameter(names.active, stored_int(settings->IdleState) != 0 ? "closed" : "open")) {
@@ -122,7 +118,6 @@ bool apply_settings(struct soap *soap, const char *token, const RelayParameters 
         soap_fault_generic(soap, kActionFailed, nullptr);
         return false;
     }
-    unsigned int port = port_of(token);
     gboolean active = FALSE;
     if (!read_state(port, &active) || !rix::relay_drive(port, active, bistable ? kNoDelay : seconds)) {
         soap_fault_generic(soap, kActionFailed, nullptr);
@@ -131,37 +126,31 @@ bool apply_settings(struct soap *soap, const char *token, const RelayParameters 
     return true;
 }
 
-using ArrayPtr = rix::Owned<GArray, g_array_unref>;
-
-// The port indexes of the relays that @token (NULL: all) names.
-ArrayPtr relay_ports(const char *token)
+// The relays that @token (NULL: all) names.
+std::vector<rix::Port> relay_ports(const char *token)
 {
-    ArrayPtr ports(g_array_new(FALSE, FALSE, sizeof(int)));
+    std::vector<rix::Port> ports;
     if (token) {
-        if (rix::ioport_is_output(token)) {
-            int port = rix::port_token_index(token);
-            g_array_append_val(ports.get(), port);
-        }
+        std::optional<rix::Port> port = rix::Port::from_token(token);
+        if (port && rix::ioport_is_output(*port))
+            ports.push_back(*port);
         return ports;
     }
     int count = rix_get_number_of_ioports();
-    for (int port = 0; port < count; port++) {
-        char candidate[rix::kPortTokenSize];
-        rix::format_port_token(candidate, port);
+    for (int index = 0; index < count; index++) {
+        rix::Port candidate(index);
         if (rix::ioport_is_output(candidate))
-            g_array_append_val(ports.get(), port);
+            ports.push_back(candidate);
     }
     return ports;
 }
 
 // Fills one options record; FALSE when context memory ran out.
-bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, int port)
+bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, const rix::Port &port)
 {
-    char token[rix::kPortTokenSize];
-    rix::format_port_token(token, port);
     auto *modes = static_cast<tt__RelayMode *>(xsoap_malloc(soap, 2 * sizeof(tt__RelayMode)));
     auto *delay_times = static_cast<char *>(xsoap_malloc(soap, 100));
-    options.token = xsoap_strdup(soap, token);
+    options.token = xsoap_strdup(soap, port.token());
     if (!modes || !delay_times || !options.token)
         return false;
     modes[0] = tt__RelayMode__Monostable;
@@ -179,9 +168,10 @@ extern "C" {
 
 gboolean rix_set_relay_output(const char *token, int active) noexcept
 {
-    if (!rix::is_port_token(token) || !rix::ioport_is_output(token))
+    std::optional<rix::Port> port = rix::Port::from_token(token);
+    if (!port || !rix::ioport_is_output(*port))
         return FALSE;
-    RelayParameters names(token);
+    RelayParameters names(*port);
     rix::CharPtr mode(rix_util_get_parameter(names.mode));
     if (!mode)
         return FALSE;
@@ -192,7 +182,7 @@ gboolean rix_set_relay_output(const char *token, int active) noexcept
             return FALSE;
         delay = stored_delay(delay_time.get());
     }
-    return rix::relay_drive(port_of(token), active, delay) ? TRUE : FALSE;
+    return rix::relay_drive(*port, active, delay) ? TRUE : FALSE;
 }
 
 gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
@@ -200,26 +190,28 @@ gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
     RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
-    if (!rix::is_port_token(token)) {
+    std::optional<rix::Port> port = rix::Port::from_token(token);
+    if (!port) {
         soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
         return FALSE;
     }
-    RelayParameters names(token);
+    RelayParameters names(*port);
     rix::CharPtr active(rix_util_get_parameter(names.active));
     if (!active || !*active) {
         soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
         return FALSE;
     }
-    return apply_settings(soap, token, names, settings) ? TRUE : FALSE;
+    return apply_settings(soap, *port, names, settings) ? TRUE : FALSE;
 }
 
 gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings) noexcept
 {
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, FALSE);
     RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
-    if (!rix::ioport_is_output(token))
+    std::optional<rix::Port> port = rix::Port::from_token(token);
+    if (!port || !rix::ioport_is_output(*port))
         return FALSE;
-    RelayParameters names(token);
+    RelayParameters names(*port);
     rix::CharPtr active(rix_util_get_parameter(names.active));
     if (!active)
         return FALSE;
@@ -245,17 +237,17 @@ struct tmd__RelayOutputOptions *rix_get_relay_output_options(struct soap *soap, 
     RIX_RETURN_VAL_IF_FAIL(soap != NULL, nullptr);
     RIX_RETURN_VAL_IF_FAIL(count != NULL, nullptr);
     *count = 0;
-    ArrayPtr ports = relay_ports(token);
-    if (ports->len == 0)
+    std::vector<rix::Port> ports = relay_ports(token);
+    if (ports.empty())
         return nullptr;
-    auto *records = rix::new_context_records<tmd__RelayOutputOptions>(soap, ports->len);
+    auto *records = rix::new_context_records<tmd__RelayOutputOptions>(soap, ports.size());
     if (!records)
         return nullptr;
-    for (guint i = 0; i < ports->len; i++) {
-        if (!fill_options(soap, records[i], g_array_index(ports.get(), int, i)))
+    for (size_t i = 0; i < ports.size(); i++) {
+        if (!fill_options(soap, records[i], ports[i]))
             return nullptr;
     }
-    *count = static_cast<int>(ports->len);
+    *count = static_cast<int>(ports.size());
     return records;
 }
 
