@@ -11,7 +11,6 @@
 
 #include "context_records.h"
 #include "glib_holders.h"
-#include "log.h"
 #include "port_token.h"
 #include "ports.h"
 #include "precondition.h"
@@ -38,11 +37,10 @@ int read_idle_state(const rix::Port &port)
     rix::VariantPtr value(rix_util_get_dbus_parameter(kLegacyService, path, kInputInterface, kTrig));
     if (!value)
         return kUnreadable;
-    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) {
-        RIX_LOG_PLAIN(G_LOG_LEVEL_WARNING, "rixutil dbus get: %s %s error: Property %s has type %s, expected s", path,
-                      kTrig, kTrig, g_variant_get_type_string(value.get()));
+    // A value of another type is unreadable too; the read itself succeeded,
+    // so nothing is logged.
+    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING))
         return kUnreadable;
-    }
     gsize length = 0;
     const char *trig = g_variant_get_string(value.get(), &length);
     if (length <= 4)

@@ -147,9 +147,7 @@ TEST_F(DigitalInputs, AnUnreadableTriggerStateIsMinusOne)
     EXPECT_EQ(LogCapture::take(),
               (Messages{warning("rixutil dbus get: " + input_path("0") +
                                 " Trig error: GDBus.Error:org.freedesktop.DBus.Error.UnknownObject: No input at " +
-                                input_path("0")),
-                        warning("rixutil dbus get: " + input_path("2") +
-                                " Trig error: Property Trig has type i, expected s")}));
+                                input_path("0"))}));
 }
 
 TEST_F(DigitalInputs, TheListingStopsAtTheReportedCounts)
