@@ -1211,7 +1211,11 @@ RIXUTIL_API gboolean rix_set_digital_input_options(const struct tt__DigitalInput
  * @threads any thread, several at once.
  * @failure FALSE for a token that names no output, a missing mode (or, for
  * a monostable relay, delay time) parameter, or a refused change (after the
- * warning `StartActionSequence error: <reason>`).
+ * warning `StartActionSequence error: <reason>`, or without one when no
+ * proxy of the service can be made). A monostable relay whose stored delay
+ * time is not from 1 to 10000 s is not made active: FALSE after the warning
+ * `rix_set_relay_output: delay time "<stored>" of relay <token> is not from
+ * 1 to 10000 s`; it can still be made inactive.
  */
 RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active) RIX_NOEXCEPT;
 
@@ -1228,18 +1232,19 @@ RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active) RIX_NOE
  * context memory of @p soap (required).
  * @threads any thread but the main-loop thread. Two changes of one relay at
  * once may interleave their writes.
- * @failure the steps run in order and the first failure raises its fault in
- * @p soap and returns FALSE, leaving what was written before it:
+ * @failure one fault in @p soap and FALSE, with the relay's settings as they
+ * were: the request and the relay's present state are checked before
+ * anything is written, and the writes of a change that fails later are
+ * written back (a setting that cannot be, is logged as
+ * `rix_set_relay_output_settings: <parameter> not restored`):
  * - no port token, or no (or an empty) active state parameter:
- *   device-management fault 32, ter:RelayToken, before anything is written;
- * - a write of the active state, delay time or mode refused: generic fault
- *   15, ter:Action;
+ *   device-management fault 32, ter:RelayToken;
  * - a DelayTime that is NULL, not a duration, with years or months, or out
- *   of range: device-management fault 30, ter:ModeError, after the active
- *   state was written;
+ *   of range: device-management fault 30, ter:ModeError;
  * - the present state not read: the warning
  *   `get_from_iocontrol: <port> error: <reason>` and generic fault 15;
- * - the relay not driven: generic fault 15.
+ * - a write of the active state, delay time or mode refused, or the relay
+ *   not driven: generic fault 15, ter:Action.
  */
 RIXUTIL_API gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
                                                    const struct tt__RelayOutputSettings *settings) RIX_NOEXCEPT;

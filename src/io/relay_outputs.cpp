@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "rixsoapH.h"
@@ -56,10 +57,12 @@ bool is_monostable(const char *mode)
     return std::strcmp(mode, "monostable") == 0;
 }
 
-// A stored delay time: strtoul in base 0, taken as a 32-bit int.
+/* A stored delay time: read in base 0, taken as a 32-bit int. Read in 64
+ * bits on every architecture: a 32-bit unsigned long would saturate where a
+ * 64-bit one wraps, and the same text must give the same delay. */
 int stored_delay(const char *text)
 {
-    return static_cast<int>(static_cast<uint32_t>(std::strtoul(text, nullptr, 0)));
+    return static_cast<int>(static_cast<uint32_t>(std::strtoull(text, nullptr, 0)));
 }
 
 // The value of an enumeration member as the caller stored it: a C caller
@@ -92,38 +95,56 @@ bool read_state(const rix::Port &port, gboolean *active)
     return true;
 }
 
-// The steps of a settings change after the relay token was accepted; FALSE
-// with the step's fault raised.
-bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParameters &names,
-                    const struct tt__RelayOutputSettings *settings)
+constexpr size_t kSettingCount = 3;
+
+// Writes back the first @written settings in @names to the texts they held
+// in @before; a setting that cannot be restored is logged.
+void restore_settings(const char *const (&names)[kSettingCount], const rix::CharPtr (&before)[kSettingCount],
+                      size_t written)
 {
-    if (!write_parameter(names.active, stored_int(settings->IdleState) != 0 ? "closed" : "open")) {
-        soap_fault_generic(soap, kActionFailed, nullptr);
-        return false;
+    while (written-- > 0) {
+        if (!before[written] || !write_parameter(names[written], before[written].get()))
+            RIX_LOG_WARNING("%srix_set_relay_output_settings: %s not restored", names[written]);
     }
+}
+
+/* The steps of a settings change after the relay token was accepted, its
+ * active state being @active_before; FALSE with the step's fault raised.
+ * Everything that can be refused without a change is checked before the
+ * first write, and the writes of a change that fails later are undone: a
+ * fault leaves the relay as it was. */
+bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParameters &names,
+                    const struct tt__RelayOutputSettings *settings, rix::CharPtr active_before)
+{
     int seconds = 0;
     int parsed = settings->DelayTime ? rix_parse_xsd_duration(settings->DelayTime, &seconds) : -1;
     if (parsed == -1 || seconds < kMinimumDelay || seconds > kMaximumDelay) {
         soap_fault_device_management(soap, kDelayTimeNotValid, nullptr);
         return false;
     }
+    gboolean active = FALSE;
+    if (!read_state(port, &active)) {
+        soap_fault_generic(soap, kActionFailed, nullptr);
+        return false;
+    }
+
     char delay_text[16];
     g_snprintf(delay_text, sizeof delay_text, "%d", seconds);
-    if (!write_parameter(names.delay_time, delay_text)) {
-        soap_fault_generic(soap, kActionFailed, nullptr);
-        return false;
-    }
     bool bistable = stored_int(settings->Mode) != 0;
-    if (!write_parameter(names.mode, bistable ? "bistable" : "monostable")) {
-        soap_fault_generic(soap, kActionFailed, nullptr);
-        return false;
-    }
-    gboolean active = FALSE;
-    if (!read_state(port, &active) || !rix::relay_drive(port, active, bistable ? kNoDelay : seconds)) {
-        soap_fault_generic(soap, kActionFailed, nullptr);
-        return false;
-    }
-    return true;
+    const char *const setting_names[kSettingCount] = {names.active, names.delay_time, names.mode};
+    const char *const values[kSettingCount] = {stored_int(settings->IdleState) != 0 ? "closed" : "open",
+                                               delay_text, bistable ? "bistable" : "monostable"};
+    const rix::CharPtr before[kSettingCount] = {std::move(active_before),
+                                                rix::CharPtr(rix_util_get_parameter(names.delay_time)),
+                                                rix::CharPtr(rix_util_get_parameter(names.mode))};
+    size_t written = 0;
+    while (written < kSettingCount && write_parameter(setting_names[written], values[written]))
+        written++;
+    if (written == kSettingCount && rix::relay_drive(port, active, bistable ? kNoDelay : seconds))
+        return true;
+    restore_settings(setting_names, before, written);
+    soap_fault_generic(soap, kActionFailed, nullptr);
+    return false;
 }
 
 // The relays that @token (NULL: all) names.
@@ -181,6 +202,14 @@ gboolean rix_set_relay_output(const char *token, int active) noexcept
         if (!delay_time)
             return FALSE;
         delay = stored_delay(delay_time.get());
+        /* Only a corrupted parameter holds such a delay; driven with it, a
+         * monostable relay would stay active for good or get a negative step.
+         * Switching it off needs no delay and is always let through. */
+        if (active && (delay < kMinimumDelay || delay > kMaximumDelay)) {
+            RIX_LOG_WARNING("%srix_set_relay_output: delay time \"%s\" of relay %s is not from %d to %d s",
+                            delay_time.get(), port->token(), kMinimumDelay, kMaximumDelay);
+            return FALSE;
+        }
     }
     return rix::relay_drive(*port, active, delay) ? TRUE : FALSE;
 }
@@ -201,7 +230,7 @@ gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
         soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
         return FALSE;
     }
-    return apply_settings(soap, *port, names, settings) ? TRUE : FALSE;
+    return apply_settings(soap, *port, names, settings, std::move(active)) ? TRUE : FALSE;
 }
 
 gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings) noexcept

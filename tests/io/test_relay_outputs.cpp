@@ -51,7 +51,9 @@ TEST_F(RelayOutputs, ASwitchSendsTheSequenceOfTheMode)
     EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
-TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAndMultipliedIn32Bits)
+// The same text gives the same delay on 32 and 64 bits: "4294967298" is 2 s
+// taken as a 32-bit int.
+TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAsA32BitInt)
 {
     const struct {
         const char *stored;
@@ -61,6 +63,8 @@ TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAndMultipliedIn32Bits)
         {"010", "[(true, 8000), (false, 0)]"},
         {"12 seconds", "[(true, 12000), (false, 0)]"},
         {"4294967298", "[(true, 2000), (false, 0)]"},
+        {"1", "[(true, 1000), (false, 0)]"},
+        {"10000", "[(true, 10000000), (false, 0)]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -69,15 +73,25 @@ TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAndMultipliedIn32Bits)
         EXPECT_TRUE(rix_set_relay_output("0", 1));
         EXPECT_EQ(io_calls(sim, "StartActionSequence"), Texts{std::string("(0, false, ") + c.steps + ")"});
     }
+    EXPECT_EQ(LogCapture::take(), Messages{});
+}
 
-    // 2147484 s is 2147484000 ms, which wraps; the camera refuses the step.
-    add_relay(0, "monostable", "2147484");
-    sim.clear_calls();
-    EXPECT_FALSE(rix_set_relay_output("0", 1));
-    EXPECT_EQ(io_calls(sim, "StartActionSequence"), Texts{"(0, false, [(true, -2147483296), (false, 0)])"});
-    EXPECT_EQ(LogCapture::take(),
-              Messages{warning(std::string("StartActionSequence error: GDBus.Error:") + rixsim::kIOControlBadSequence +
-                               ": A sequence needs steps of 0 ms or more")});
+// A delay outside the accepted range would hold a monostable relay active
+// for good (-1) or give it a negative step: it is not made active, but it
+// can always be made inactive.
+TEST_F(RelayOutputs, AMonostableRelayWithAnInvalidStoredDelayIsNotMadeActive)
+{
+    for (const char *stored : {"-1", "-5", "4294967295", "0", "10001", "2147484", "18446744073709551616"}) {
+        SCOPED_TRACE(stored);
+        sim.reset();
+        add_relay(0, "monostable", stored);
+        EXPECT_FALSE(rix_set_relay_output("0", 1));
+        EXPECT_TRUE(rix_set_relay_output("0", 0));
+        EXPECT_EQ(io_calls(sim, "StartActionSequence"), Texts{});
+        EXPECT_EQ(io_calls(sim, "SetState"), Texts{"(0, false)"});
+        EXPECT_EQ(LogCapture::take(), Messages{warning(std::string("rix_set_relay_output: delay time \"") + stored +
+                                                       "\" of relay 0 is not from 1 to 10000 s")});
+    }
 }
 
 TEST_F(RelayOutputs, BusyIsTakenAndOtherErrorsRefused)
@@ -273,7 +287,9 @@ TEST_F(RelaySettings, TheSettingsAreWrittenAndTheStateAppliedAgain)
     EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
-TEST_F(RelaySettings, TheFirstFailedStepRaisesItsFaultAndEndsTheChange)
+// A fault means nothing changed: what can be refused is refused before the
+// first write, and the writes of a change that fails later are undone.
+TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndChangesNothing)
 {
     const struct {
         const char *name;
@@ -290,36 +306,36 @@ TEST_F(RelaySettings, TheFirstFailedStepRaisesItsFaultAndEndsTheChange)
         {"active state not written",
          [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.Active", false); }, "PT7S", kActionFailed,
          {"bistable", "5", "open"}},
-        {"0 s", nullptr, "PT0S", kBadDelay, {"bistable", "5", "closed"}},
-        {"10001 s", nullptr, "PT10001S", kBadDelay, {"bistable", "5", "closed"}},
-        {"10020 s", nullptr, "PT2H47M", kBadDelay, {"bistable", "5", "closed"}},
-        {"below a second", nullptr, "PT0.5S", kBadDelay, {"bistable", "5", "closed"}},
-        {"a year", nullptr, "P1Y", kBadDelay, {"bistable", "5", "closed"}},
-        {"a month", nullptr, "P1MT5S", kBadDelay, {"bistable", "5", "closed"}},
-        {"too large", nullptr, "P99999999D", kBadDelay, {"bistable", "5", "closed"}},
-        {"negative", nullptr, "-PT5S", kBadDelay, {"bistable", "5", "closed"}},
-        {"no duration", nullptr, "5", kBadDelay, {"bistable", "5", "closed"}},
-        {"no delay time", nullptr, nullptr, kBadDelay, {"bistable", "5", "closed"}},
+        {"0 s", nullptr, "PT0S", kBadDelay, {"bistable", "5", "open"}},
+        {"10001 s", nullptr, "PT10001S", kBadDelay, {"bistable", "5", "open"}},
+        {"10020 s", nullptr, "PT2H47M", kBadDelay, {"bistable", "5", "open"}},
+        {"below a second", nullptr, "PT0.5S", kBadDelay, {"bistable", "5", "open"}},
+        {"a year", nullptr, "P1Y", kBadDelay, {"bistable", "5", "open"}},
+        {"a month", nullptr, "P1MT5S", kBadDelay, {"bistable", "5", "open"}},
+        {"too large", nullptr, "P99999999D", kBadDelay, {"bistable", "5", "open"}},
+        {"negative", nullptr, "-PT5S", kBadDelay, {"bistable", "5", "open"}},
+        {"no duration", nullptr, "5", kBadDelay, {"bistable", "5", "open"}},
+        {"no delay time", nullptr, nullptr, kBadDelay, {"bistable", "5", "open"}},
         {"delay time not written",
          [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.DelayTime", false); }, "PT7S", kActionFailed,
-         {"bistable", "5", "closed"}},
+         {"bistable", "5", "open"}},
         {"mode not written", [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.Mode", false); }, "PT7S",
-         kActionFailed, {"bistable", "7", "closed"}},
+         kActionFailed, {"bistable", "5", "open"}},
         {"state not read",
          [](auto &s) {
              s.arm_fault(kIOControlInterface, "GetState", Fault::error("com.zorv.IOControl.Error.Failed", "no"));
          },
-         "PT7S", kActionFailed, {"monostable", "7", "closed"},
+         "PT7S", kActionFailed, {"bistable", "5", "open"},
          {warning("get_from_iocontrol: 1 error: GDBus.Error:com.zorv.IOControl.Error.Failed: no")}},
         {"state of another type",
          [](auto &s) { s.arm_fault(kIOControlInterface, "GetState", Fault::wrong_type(g_variant_new("(i)", 1))); },
-         "PT7S", kActionFailed, {"monostable", "7", "closed"},
+         "PT7S", kActionFailed, {"bistable", "5", "open"},
          {warning("get_from_iocontrol: 1 error: Method GetState returned type (i), expected (b)")}},
         {"relay not driven",
          [](auto &s) {
              s.arm_fault(kIOControlInterface, "SetState", Fault::error("com.zorv.IOControl.Error.Failed", "stuck"));
          },
-         "PT7S", kActionFailed, {"monostable", "7", "closed"},
+         "PT7S", kActionFailed, {"bistable", "5", "open"},
          {warning("StartActionSequence error: GDBus.Error:com.zorv.IOControl.Error.Failed: stuck")}},
     };
     for (const auto &c : cases) {
