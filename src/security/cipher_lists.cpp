@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include "rixsoapH.h"
@@ -22,24 +23,37 @@ using SslPtr = rix::Owned<SSL, SSL_free>;
 void free_cipher_stack(STACK_OF(SSL_CIPHER) *ciphers) { sk_SSL_CIPHER_free(ciphers); }
 using CipherStackPtr = rix::Owned<STACK_OF(SSL_CIPHER), free_cipher_stack>;
 
-// The ciphers that a fresh TLS server object with OpenSSL's defaults
-// supports, or NULL (logged).
-CipherStackPtr supported_ciphers()
+/* The ciphers that a fresh TLS server object with OpenSSL's defaults
+ * supports. The list points into the object and its context, so all three
+ * live and die together (the list first). */
+struct SupportedCiphers {
+    SslContextPtr context;
+    SslPtr ssl;
+    CipherStackPtr ciphers;
+};
+
+// Logs @message at the error level, and drops what OpenSSL queued for the
+// failure: it would otherwise be reported with the thread's next TLS error.
+bool openssl_failed(const char *message)
 {
-    SslContextPtr context(SSL_CTX_new(TLS_server_method()));
-    if (!context) {
-        RIX_LOG_ERROR("%sCould not create SSL context");
-        return nullptr;
-    }
-    SslPtr ssl(SSL_new(context.get()));
-    if (!ssl) {
-        RIX_LOG_ERROR("%sCould not create SSL instance from context");
-        return nullptr;
-    }
-    CipherStackPtr ciphers(SSL_get1_supported_ciphers(ssl.get()));
-    if (!ciphers)
-        RIX_LOG_ERROR("%sCould not retreive openssl ciphers");
-    return ciphers;
+    RIX_LOG_ERROR("%s%s", message);
+    ERR_clear_error();
+    return false;
+}
+
+// Fills @supported; FALSE (logged) when OpenSSL cannot.
+bool load_supported_ciphers(SupportedCiphers &supported)
+{
+    supported.context.reset(SSL_CTX_new(TLS_server_method()));
+    if (!supported.context)
+        return openssl_failed("Could not create SSL context");
+    supported.ssl.reset(SSL_new(supported.context.get()));
+    if (!supported.ssl)
+        return openssl_failed("Could not create SSL instance from context");
+    supported.ciphers.reset(SSL_get1_supported_ciphers(supported.ssl.get()));
+    if (!supported.ciphers)
+        return openssl_failed("Could not retreive openssl ciphers");
+    return true;
 }
 
 // Exact, case-sensitive; a cipher without a name ends the search.
@@ -69,14 +83,16 @@ int xsoap_cipher_from_xml(char **out, const XsoapStringList *list) noexcept
         RIX_LOG_WARNING("%sAt least one cipher is required");
         return 1;
     }
-    CipherStackPtr ciphers = supported_ciphers();
-    if (!ciphers)
+    SupportedCiphers supported;
+    if (!load_supported_ciphers(supported))
         return 1;
-    rix::Owned<GPtrArray, g_ptr_array_unref> names(g_ptr_array_sized_new(count + 1));
+    // Grown as names are accepted: the count is the caller's claim, and may
+    // be far more than the items it holds.
+    rix::Owned<GPtrArray, g_ptr_array_unref> names(g_ptr_array_new());
     for (int i = 0; i < count; ++i) {
         // A nil text is an invalid name.
         const char *name = rix::string_list_item(list, i);
-        if (!is_supported(ciphers.get(), name)) {
+        if (!is_supported(supported.ciphers.get(), name)) {
             RIX_LOG_WARNING("%sCipher %s is invalid", rix::shown(name));
             return 1;
         }

@@ -111,6 +111,16 @@ TEST(CipherListsFromXml, NeedAtLeastOneName)
     EXPECT_EQ(xsoap_cipher_from_xml(&out, without_items.get()), 1);
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{warning("Cipher (null) is invalid")});
 
+    // A size far beyond the items: the first name is still the one refused,
+    // with nothing sized from the claim.
+    StringList overstated({"NO-SUCH-CIPHER"});
+    for (int size : {1000000000, G_MAXINT}) {
+        overstated.get()->size = size;
+        EXPECT_EQ(xsoap_cipher_from_xml(&out, overstated.get()), 1);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{warning("Cipher NO-SUCH-CIPHER is invalid")});
+    }
+
     StringList one({"TLS_AES_128_GCM_SHA256"});
     EXPECT_EQ(xsoap_cipher_from_xml(nullptr, one.get()), 1);
     EXPECT_EQ(LogCapture::take(),
