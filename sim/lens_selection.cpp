@@ -31,6 +31,10 @@ void install_lens_selection(Simulator &sim, const std::optional<std::string> &se
 {
     rix::CharPtr program(g_shell_quote(RIXSIM_LENS_SELECTION_PROGRAM));
     std::string command_line = program.get();
+    if (*RIXSIM_PROGRAM_WRAPPER) {
+        rix::CharPtr wrapper(g_shell_quote(RIXSIM_PROGRAM_WRAPPER));
+        command_line = wrapper.get() + (" " + command_line);
+    }
     if (sensor_rotation) {
         // Escaped as in a URI: the bus's reading of the Exec line then cannot
         // change it, quotes and blanks included.

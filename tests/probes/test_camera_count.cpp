@@ -74,13 +74,17 @@ void run_child(const std::string &case_value)
     rix::CharPtr self(g_file_read_link("/proc/self/exe", nullptr));
     ASSERT_TRUE(self);
     gchar **environment = g_environ_setenv(g_get_environ(), kCaseVariable, case_value.c_str(), TRUE);
-    const gchar *argv[] = {self.get(), "--gtest_filter=DISABLED_FreshProcess.*", "--gtest_also_run_disabled_tests",
-                           nullptr};
+    std::vector<const gchar *> argv;
+    // A cross-built program runs under an emulator, which it names there.
+    if (const char *wrapper = g_getenv("RIXTEST_PROGRAM_WRAPPER"))
+        argv.push_back(wrapper);
+    argv.insert(argv.end(), {self.get(), "--gtest_filter=DISABLED_FreshProcess.*", "--gtest_also_run_disabled_tests"});
+    argv.push_back(nullptr);
     gchar *out = nullptr;
     gchar *err = nullptr;
     gint status = 0;
     GError *error = nullptr;
-    gboolean spawned = g_spawn_sync(nullptr, const_cast<gchar **>(argv), environment, G_SPAWN_DEFAULT, nullptr,
+    gboolean spawned = g_spawn_sync(nullptr, const_cast<gchar **>(argv.data()), environment, G_SPAWN_SEARCH_PATH, nullptr,
                                     nullptr, &out, &err, &status, &error);
     g_strfreev(environment);
     ASSERT_TRUE(spawned) << error->message;
