@@ -1716,8 +1716,10 @@ RIXUTIL_API gboolean rix_send_configuration_changed_event(const char *configurat
 /**
  * Creates the producer and declares both events, as the load-time
  * constructor does; nothing that is declared already is declared again.
- * Runs once until media_event_declarations_clean() has run. Needs no bus.
- * @threads any thread.
+ * Runs once until media_event_declarations_clean() has run. Whether it needs
+ * a bus is the event-producer library's affair.
+ * @threads any thread; concurrent calls of this and
+ * media_event_declarations_clean() take turns.
  * @failure no result; what fails is logged as a warning and made by the
  * next send.
  */
@@ -1726,7 +1728,7 @@ RIXUTIL_API void media_event_declarations_init(void) RIX_NOEXCEPT;
 /**
  * Withdraws the declarations and releases the producer, as the unload-time
  * destructor does. Runs once until media_event_declarations_init() has run
- * again.
+ * again, or a send has declared again what it withdrew.
  * @threads any thread, but not while a send may be running.
  * @failure none: never fails.
  */

@@ -1,10 +1,15 @@
-/* The media event record, its declaration lock and the two once-guards that
- * make declaring (at load) and withdrawing (at unload) alternate.
+/* The media event record, its declaration lock and the two guards that make
+ * declaring (at load) and withdrawing (at unload) alternate.
  *
  * The exported record has no lock of its own. Its members are written only
  * with the declaration lock held and through atomics, so that a send that
  * finds everything declared reads them without the lock, and the sends that
- * find something missing make it one at a time. */
+ * find something missing make it one at a time.
+ *
+ * The guards are read and changed only under the declaration lock, together
+ * with what they guard: whatever declares (the load or a send) arms the
+ * withdrawal, and the withdrawal arms the next load. An init and a clean that
+ * run at once thus take turns and leave one consistent state. */
 #include "media_event_declarations.h"
 
 #include <cstddef>
@@ -35,8 +40,9 @@ constexpr const char *kProducerName = "onvif_tr2_events";
 constexpr int kItemKind = 4;
 
 GMutex declaration_lock;
-gsize declare_guard;
-gsize withdraw_guard;
+// Under declaration_lock: TRUE when that step has run since the other one.
+bool declare_done;
+bool withdraw_done;
 
 MediaEventDeclarations current()
 {
@@ -54,7 +60,7 @@ guint registered(guint id, const char *topic)
 
 // Makes what is missing, in order, and stops at the first failure. Called
 // with declaration_lock held.
-void declaration_step()
+void make_missing_declarations()
 {
     if (!events.producer) {
         EventProducer *producer = event_producer_new(kProducerName);
@@ -87,6 +93,14 @@ void declaration_step()
     }
 }
 
+// The declaration step of a send or of the load: what it makes must be
+// withdrawn by the next unload. Called with declaration_lock held.
+void declaration_step()
+{
+    make_missing_declarations();
+    withdraw_done = false;
+}
+
 void withdraw(guint *id, EventProducer *producer)
 {
     if (*id == 0)
@@ -115,33 +129,28 @@ extern "C" {
 
 __attribute__((constructor)) void media_event_declarations_init(void) noexcept
 {
-    if (!g_once_init_enter(&rix::declare_guard))
+    rix::MutexLock lock(&rix::declaration_lock);
+    if (rix::declare_done)
         return;
-    {
-        // What a send declared since the last withdrawal is live: it is kept
-        // rather than dropped, or it could never be withdrawn.
-        rix::MutexLock lock(&rix::declaration_lock);
-        rix::declaration_step();
-    }
-    g_atomic_pointer_set(&rix::withdraw_guard, 0);
-    g_once_init_leave(&rix::declare_guard, 1);
+    // What a send declared since the last withdrawal is live: it is kept
+    // rather than dropped, or it could never be withdrawn.
+    rix::declaration_step();
+    rix::declare_done = true;
 }
 
 __attribute__((destructor)) void media_event_declarations_clean(void) noexcept
 {
-    if (!g_once_init_enter(&rix::withdraw_guard))
+    rix::MutexLock lock(&rix::declaration_lock);
+    if (rix::withdraw_done)
         return;
-    {
-        rix::MutexLock lock(&rix::declaration_lock);
-        auto *producer = static_cast<EventProducer *>(events.producer);
-        rix::withdraw(&events.profile_changed_id, producer);
-        rix::withdraw(&events.configuration_changed_id, producer);
-        if (producer)
-            event_producer_free(producer);
-        g_atomic_pointer_set(&rix::declare_guard, 0);
-        g_atomic_pointer_set(&events.producer, nullptr);
-    }
-    g_once_init_leave(&rix::withdraw_guard, 1);
+    auto *producer = static_cast<EventProducer *>(events.producer);
+    rix::withdraw(&events.profile_changed_id, producer);
+    rix::withdraw(&events.configuration_changed_id, producer);
+    if (producer)
+        event_producer_free(producer);
+    g_atomic_pointer_set(&events.producer, nullptr);
+    rix::withdraw_done = true;
+    rix::declare_done = false;
 }
 
 } // extern "C"

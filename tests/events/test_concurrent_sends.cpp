@@ -106,4 +106,30 @@ TEST_F(ConcurrentSends, InitDuringFirstSendsDeclaresOnce)
     expect_declared_once();
 }
 
+// Inits and a clean at the same moment, from a declared state, take turns:
+// whichever ran last, the next clean withdraws what is live and the next
+// init declares again.
+TEST_F(ConcurrentSends, InitAndCleanTogetherLeaveOneState)
+{
+    event_producer_control_reset();
+    for (int round = 0; round < 200; round++) {
+        SCOPED_TRACE(round);
+        media_event_declarations_init();
+        run_together([](int t) {
+            if (t == 0)
+                media_event_declarations_clean();
+            else
+                media_event_declarations_init();
+        });
+        media_event_declarations_clean();
+        ASSERT_EQ(event_producer_control_live_producers(), 0u);
+        ASSERT_EQ(event_producer_control_live_declarations(), 0u);
+        media_event_declarations_init();
+        ASSERT_EQ(event_producer_control_live_producers(), 1u);
+        ASSERT_EQ(event_producer_control_live_declarations(), 2u);
+        media_event_declarations_clean();
+        rixtest::take_event_calls();
+    }
+}
+
 } // namespace

@@ -296,22 +296,28 @@ TEST_F(MediaEvents, SendsMakeWhatIsMissing)
     EXPECT_EQ(event_producer_control_live_producers(), 1u);
 }
 
-// What a send declared after the declarations were withdrawn is kept by the
-// next media_event_declarations_init and withdrawn by the next clean, rather
-// than dropped and left declared for good.
-TEST_F(MediaEvents, InitKeepsWhatASendDeclaredAfterCleaning)
+// What a send declared after the declarations were withdrawn is withdrawn by
+// the next clean (the unload), and kept by an init before it, rather than
+// dropped and left declared for good.
+TEST_F(MediaEvents, WhatASendDeclaredAfterCleaningIsWithdrawnByTheNextClean)
 {
     clean();
     EXPECT_TRUE(rix_send_profile_changed_event("Profile_1"));
-    const guint profile_id = events.profile_changed_id, configuration_id = events.configuration_changed_id;
+    guint profile_id = events.profile_changed_id, configuration_id = events.configuration_changed_id;
     EXPECT_EQ(take_event_calls(), rixtest::declaring("P1", profile_id, configuration_id) +
                                       rixtest::sending("P1", profile_id, "E1", {{"Token", "Profile_1"}}));
-    media_event_declarations_clean(); // still withdrawn since the last init: nothing to do
-    media_event_declarations_init();
-    EXPECT_EQ(take_event_calls(), Calls{});
-    EXPECT_EQ(producer(), "P1");
     media_event_declarations_clean();
     EXPECT_EQ(take_event_calls(), rixtest::withdrawing("P1", profile_id, configuration_id));
+    EXPECT_EQ(event_producer_control_live_producers(), 0u);
+
+    EXPECT_TRUE(rix_send_profile_changed_event("Profile_1"));
+    profile_id = events.profile_changed_id, configuration_id = events.configuration_changed_id;
+    take_event_calls();
+    media_event_declarations_init();
+    EXPECT_EQ(take_event_calls(), Calls{});
+    EXPECT_EQ(producer(), "P2");
+    media_event_declarations_clean();
+    EXPECT_EQ(take_event_calls(), rixtest::withdrawing("P2", profile_id, configuration_id));
     EXPECT_EQ(event_producer_control_live_producers(), 0u);
 }
 
