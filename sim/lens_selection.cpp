@@ -1,10 +1,15 @@
 #include "lens_selection.h"
 
+#include <mutex>
+
 #include "glib_holders.h"
 
 namespace rixsim {
 
 namespace {
+
+std::mutex program_mutex;
+std::string program_command = "rix-lens-selection"; // shell-quoted
 
 bool load(Simulator &sim, GKeyFile *scenario, GError **error)
 {
@@ -29,11 +34,10 @@ bool load(Simulator &sim, GKeyFile *scenario, GError **error)
 
 void install_lens_selection(Simulator &sim, const std::optional<std::string> &sensor_rotation)
 {
-    rix::CharPtr program(g_shell_quote(RIXSIM_LENS_SELECTION_PROGRAM));
-    std::string command_line = program.get();
-    if (*RIXSIM_PROGRAM_WRAPPER) {
-        rix::CharPtr wrapper(g_shell_quote(RIXSIM_PROGRAM_WRAPPER));
-        command_line = wrapper.get() + (" " + command_line);
+    std::string command_line;
+    {
+        std::lock_guard<std::mutex> lock(program_mutex);
+        command_line = program_command;
     }
     if (sensor_rotation) {
         // Escaped as in a URI: the bus's reading of the Exec line then cannot
@@ -42,6 +46,15 @@ void install_lens_selection(Simulator &sim, const std::optional<std::string> &se
         command_line += std::string(" --sensor-rotation=") + value.get();
     }
     sim.set_activatable_program(kLensSelectionBusName, command_line);
+}
+
+void set_lens_selection_program(const std::string &path, const std::string &wrapper)
+{
+    std::string command = rix::CharPtr(g_shell_quote(path.c_str())).get();
+    if (!wrapper.empty())
+        command = rix::CharPtr(g_shell_quote(wrapper.c_str())).get() + (" " + command);
+    std::lock_guard<std::mutex> lock(program_mutex);
+    program_command = command;
 }
 
 void add_lens_selection_service(Simulator &sim)

@@ -27,4 +27,10 @@ constexpr const char *kLensSelectionInterface = "com.zorv.M12LensSelectionFov";
 // stop a started service.
 void install_lens_selection(Simulator &sim, const std::optional<std::string> &sensor_rotation);
 
+// The program rix-lens-selection that the bus starts, for the whole process
+// (default: "rix-lens-selection"), run by @wrapper when one is given (an
+// emulator for a cross-built program). SimulatedCamera names the build
+// tree's; rix-camera-sim the one installed with it.
+void set_lens_selection_program(const std::string &path, const std::string &wrapper = "");
+
 } // namespace rixsim

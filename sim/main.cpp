@@ -14,10 +14,31 @@
 #include <glib-unix.h>
 
 #include "event_sink.h"
+#include "glib_holders.h"
+#include "lens_selection.h"
 #include "private_bus.h"
 #include "simulator.h"
 
 namespace {
+
+// rix-lens-selection beside this program (in the build tree) or in the
+// libexec folder of the install it came with, wherever that was moved.
+std::string lens_selection_program()
+{
+    rix::CharPtr self(g_file_read_link("/proc/self/exe", nullptr));
+    if (self) {
+        rix::CharPtr dir(g_path_get_dirname(self.get()));
+        for (const char *folder : {".", RIXSIM_LIBEXEC_FROM_BINDIR}) {
+            rix::CharPtr candidate(g_canonicalize_filename(
+                rix::CharPtr(g_build_filename(folder, "rix-lens-selection", nullptr)).get(), dir.get()));
+            if (g_file_test(candidate.get(), G_FILE_TEST_IS_EXECUTABLE))
+                return candidate.get();
+        }
+    }
+    std::fprintf(stderr, "rix-camera-sim: no rix-lens-selection beside it or in %s: the lens selection "
+                         "service cannot start\n", RIXSIM_LIBEXEC_FROM_BINDIR);
+    return "rix-lens-selection";
+}
 
 struct Program {
     GMainLoop *loop;
@@ -76,6 +97,7 @@ int main(int argc, char **argv)
     g_option_context_free(options);
 
     int status = 0;
+    rixsim::set_lens_selection_program(lens_selection_program());
     {
         rixsim::PrivateBus bus;
         rixsim::Simulator sim;

@@ -1,6 +1,13 @@
 #include "simulated_camera.h"
 
+#include "lens_selection.h"
+
 namespace rixsim {
+
+SimulatedCamera::SimulatedCamera()
+{
+    set_lens_selection_program(RIXSIM_LENS_SELECTION_PROGRAM, RIXSIM_PROGRAM_WRAPPER);
+}
 
 SimulatedCamera::~SimulatedCamera()
 {

@@ -16,7 +16,8 @@ namespace rixsim {
 
 class SimulatedCamera {
 public:
-    SimulatedCamera() = default;
+    // Its lens selection service is the build tree's rix-lens-selection.
+    SimulatedCamera();
     ~SimulatedCamera();
     SimulatedCamera(const SimulatedCamera &) = delete;
     SimulatedCamera &operator=(const SimulatedCamera &) = delete;
