@@ -67,8 +67,9 @@ struct _CommandSource {
 
     void run(gpointer command, const gchar *caller)
     {
-        func(this, command);
+        // Recorded first: what the command does may be seen before it returns.
         last_run.record(caller);
+        func(this, command);
         commands_run.fetch_add(1, std::memory_order_relaxed);
     }
 
