@@ -3,6 +3,7 @@
 #include "rixutil.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "rixsoapH.h"
 
@@ -16,8 +17,10 @@ constexpr size_t kMinimumGrowth = 1000;
 constexpr size_t kKeptOutputCapacity = 16 * 1024;
 
 /* The context's send callback: gathers the output in the GString on the
- * context's user pointer. GString grows geometrically, so the many small
- * pieces of gSOAP's output cost few reallocations. */
+ * context's user pointer. gSOAP sends its output in many small pieces, one
+ * per name, value and bracket: a piece that fits is copied in place, and
+ * GString grows geometrically for one that does not, so that they cost few
+ * reallocations. */
 int gather_output(struct soap *soap, const char *bytes, size_t count)
 {
     auto *output = static_cast<GString *>(soap->user);
@@ -25,17 +28,27 @@ int gather_output(struct soap *soap, const char *bytes, size_t count)
         output = g_string_sized_new(std::max(count, kMinimumGrowth));
         soap->user = output;
     }
-    g_string_append_len(output, bytes, static_cast<gssize>(count));
+    if (output->allocated_len - output->len > count) {
+        std::memcpy(output->str + output->len, bytes, count);
+        output->len += count;
+        output->str[output->len] = '\0';
+    } else {
+        g_string_append_len(output, bytes, static_cast<gssize>(count));
+    }
     return SOAP_OK;
 }
 
 /* Setting a gSOAP context up and tearing it down costs many times the
  * writing of a small object, and a context is too large for the stack of a
  * request thread. So each thread keeps one context, with its namespace table
- * and output buffer, for the serialisations it makes, resets it at the start
- * of each, and frees it when the thread ends. A serialisation made from
- * inside another one on the same thread (by its callbacks) gets a context of
- * its own for the call. */
+ * and output buffer, for the serialisations it makes, and frees it when the
+ * thread ends. The context writes in literal style, as the ONVIF answers
+ * are written: an object reached through two pointers is written at each,
+ * not as one element with an id and references to it. Serialising then
+ * marks nothing in the context, so that it is reset (soap_begin, costing
+ * about half of a small serialisation) only after a call that left
+ * something behind. A serialisation made from inside another one on the
+ * same thread (by its callbacks) gets a context of its own for the call. */
 class SerializationContext {
 public:
     SerializationContext() = default;
@@ -57,30 +70,38 @@ public:
                 return nullptr;
             imode_ = soap_->imode;
             omode_ = soap_->omode;
+            needs_reset_ = true;
         }
         // What an earlier call, or its callbacks, may have changed.
         soap_->imode = imode_;
         soap_->omode = omode_;
         soap_->fsend = gather_output;
         soap_->user = output_.release();
-        if (g_strcmp0(prefix, prefix_.get()) != 0 || g_strcmp0(uri, uri_.get()) != 0) {
+        if (g_strcmp0(prefix, prefix_.get()) != 0 || g_strcmp0(uri, uri_.get()) != 0 ||
+            soap_->namespaces != namespaces_) {
             prefix_.reset(g_strdup(prefix));
             uri_.reset(g_strdup(uri));
             namespaces_[0] = {prefix_.get(), uri_.get(), nullptr, nullptr};
+            soap_set_namespaces(soap_, namespaces_);
         }
-        soap_set_namespaces(soap_, namespaces_);
-        soap_begin(soap_);
+        if (needs_reset_) {
+            soap_begin(soap_);
+            needs_reset_ = false;
+        }
+        soap_->encodingStyle = nullptr;
         return soap_;
     }
 
     // The text gathered since begin, as a new allocation.
     char *end()
     {
-        // Releases what the call allocated in the context; the context's
-        // temporary tables are cleared by the next begin, or when the thread
-        // ends.
-        soap_destroy(soap_);
-        soap_dealloc(soap_, nullptr);
+        if (left_something_behind()) {
+            // Releases what the call allocated in the context; its temporary
+            // tables are cleared by the next begin.
+            soap_destroy(soap_);
+            soap_dealloc(soap_, nullptr);
+            needs_reset_ = true;
+        }
         output_.reset(static_cast<GString *>(soap_->user));
         soap_->user = nullptr;
         if (!output_)
@@ -94,9 +115,20 @@ public:
     }
 
 private:
+    // An error, an element left open, a namespace still stacked, pointers
+    // entered in the context's table (their blocks), blocks or memory
+    // allocated in it, or another namespace table: what soap_begin, or the
+    // release of the context's memory, would clear.
+    bool left_something_behind() const
+    {
+        return soap_->error != SOAP_OK || soap_->level != 0 || soap_->nlist || soap_->pblk || soap_->blist ||
+               soap_->clist || soap_->alist || soap_->namespaces != namespaces_;
+    }
+
     struct soap *soap_ = nullptr;
     soap_mode imode_ = 0;
     soap_mode omode_ = 0;
+    bool needs_reset_ = true;
     rix::CharPtr prefix_, uri_;
     struct Namespace namespaces_[2] = {};
     rix::StringPtr output_;

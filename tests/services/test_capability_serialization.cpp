@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +204,182 @@ TEST(CapabilitySerialization, CallFromInsideACallHasAContextOfItsOwn)
     EXPECT_EQ(nested.inner_text, nested.inner.xml());
     EXPECT_EQ(outer, nested.inner.xml());
     g_free(outer);
+}
+
+// The serialisation step by step in a context of its own, set up and
+// finished for the one call, as a reference for the bytes of the thread's
+// kept one.
+int append_output(struct soap *soap, const char *bytes, size_t count)
+{
+    static_cast<std::string *>(soap->user)->append(bytes, count);
+    return SOAP_OK;
+}
+
+std::string fresh_context_serialization(const char *prefix, const char *uri, const void *object, const char *tag,
+                                        RixSerializeFunc serialize, RixPutFunc put)
+{
+    std::string output;
+    struct soap *soap = soap_new();
+    struct Namespace namespaces[2] = {{prefix, uri, nullptr, nullptr}, {}};
+    soap_set_namespaces(soap, namespaces);
+    soap->fsend = append_output;
+    soap->user = &output;
+    soap_begin(soap);
+    soap->omode |= SOAP_XML_NIL;
+    serialize(soap, object);
+    soap_begin_send(soap);
+    put(soap, object, tag, nullptr);
+    soap_end_send(soap);
+    soap_end(soap);
+    soap_free(soap);
+    return output;
+}
+
+// The generated serialiser and writer of a record type, as the callbacks
+// of rix_serialize_capabilities.
+template <typename T, void (*Serialize)(struct soap *, const T *),
+          int (*Put)(struct soap *, const T *, const char *, const char *)>
+struct Writers {
+    static void serialize(struct soap *soap, const void *object) { Serialize(soap, static_cast<const T *>(object)); }
+    static int put(struct soap *soap, const void *object, const char *tag, const char *type)
+    {
+        return Put(soap, static_cast<const T *>(object), tag, type);
+    }
+};
+
+using StringListWriters = Writers<XsoapStringList, soap_serialize_XsoapStringList, soap_put_XsoapStringList>;
+using CertificateSetWriters =
+    Writers<XsoapCertificateSet, soap_serialize_XsoapCertificateSet, soap_put_XsoapCertificateSet>;
+using FaultWriters = Writers<SOAP_ENV__Fault, soap_serialize_SOAP_ENV__Fault, soap_put_SOAP_ENV__Fault>;
+
+struct Case {
+    const char *what;
+    const char *prefix;
+    const char *uri;
+    const void *object;
+    const char *tag;
+    RixSerializeFunc serialize;
+    RixPutFunc put;
+};
+
+std::string serialize_case(const Case &c)
+{
+    return rixtest::take_text(rix_serialize_capabilities(c.prefix, c.uri, c.object, c.tag, c.serialize, c.put));
+}
+
+std::string fresh_case(const Case &c)
+{
+    return fresh_context_serialization(c.prefix, c.uri, c.object, c.tag, c.serialize, c.put);
+}
+
+// Records of every type the tests write, none reached through two pointers.
+struct Records {
+    char first[8] = "MIIB-1";
+    char second[8] = "MIIB-2";
+    char *texts[2] = {first, second};
+    XsoapStringList certificates{};
+    XsoapStringList empty{};
+    XsoapCertificateSet set{};
+
+    char code[20] = "SOAP-ENV:Sender";
+    char subcode[20] = "ter:InvalidArgVal";
+    char reason[20] = "Bad & worse";
+    SOAP_ENV__Code inner_code{};
+    SOAP_ENV__Code outer_code{};
+    SOAP_ENV__Reason fault_reason{};
+    SOAP_ENV__Fault fault{};
+
+#ifdef SOAP_TYPE_rixcap__Capabilities
+    Record capabilities{{"a<b", "c"}};
+#endif
+
+    Records()
+    {
+        certificates.size = 2;
+        certificates.items = texts;
+        set.certificates = &certificates;
+        set.ca_certificates = &empty;
+        inner_code.SOAP_ENV__Value = subcode;
+        outer_code.SOAP_ENV__Value = code;
+        outer_code.SOAP_ENV__Subcode = &inner_code;
+        fault_reason.SOAP_ENV__Text = reason;
+        fault.SOAP_ENV__Code = &outer_code;
+        fault.SOAP_ENV__Reason = &fault_reason;
+    }
+    Records(const Records &) = delete;
+    Records &operator=(const Records &) = delete;
+
+    std::vector<Case> cases() const
+    {
+        return {
+            {"a list of texts", "rixsec", "urn:rix:security", &certificates, "rixsec:Certificates",
+             StringListWriters::serialize, StringListWriters::put},
+            {"an empty list", "rixsec", "urn:rix:security", &empty, "rixsec:Certificates",
+             StringListWriters::serialize, StringListWriters::put},
+            {"a certificate set with a NULL member", "rixsec", "urn:rix:security", &set, "rixsec:Set",
+             CertificateSetWriters::serialize, CertificateSetWriters::put},
+            {"a fault with a subcode", "SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", &fault,
+             "SOAP-ENV:Fault", FaultWriters::serialize, FaultWriters::put},
+#ifdef SOAP_TYPE_rixcap__Capabilities
+            {"capabilities", kPrefix, kNamespace, &capabilities.capabilities, kTag, serialize_capabilities,
+             put_capabilities},
+#endif
+        };
+    }
+};
+
+// The thread's kept context writes the same bytes as a context made for
+// the call, for each type, in any order of types and repeated.
+TEST(CapabilitySerialization, KeptContextWritesWhatAFreshOneWrites)
+{
+    const Records records;
+    const std::vector<Case> cases = records.cases();
+    for (int round = 0; round < 2; round++) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string expected = fresh_case(c);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(serialize_case(c), expected);
+        }
+    }
+}
+
+// An object reached through two pointers is written in full at each, as an
+// ONVIF answer is: no id and ref attributes, which no schema allows.
+TEST(CapabilitySerialization, SharedObjectIsWrittenAtEachPlace)
+{
+    Records shared;
+    shared.texts[1] = shared.first;
+    shared.set.ca_certificates = &shared.certificates;
+    shared.set.trusted_certificates = &shared.certificates;
+    // The same content without sharing, written by a fresh context.
+    char texts[6][8];
+    char *items[3][2];
+    XsoapStringList lists[3];
+    for (int list = 0; list < 3; list++) {
+        for (int item = 0; item < 2; item++) {
+            std::strcpy(texts[2 * list + item], shared.first);
+            items[list][item] = texts[2 * list + item];
+        }
+        lists[list].size = 2;
+        lists[list].items = items[list];
+    }
+    Records apart;
+    apart.set.certificates = &lists[0];
+    apart.set.ca_certificates = &lists[1];
+    apart.set.trusted_certificates = &lists[2];
+
+    Case shared_case = {"shared", "rixsec", "urn:rix:security", &shared.set, "rixsec:Set",
+                        CertificateSetWriters::serialize, CertificateSetWriters::put};
+    Case apart_case = shared_case;
+    apart_case.object = &apart.set;
+
+    const std::string text = serialize_case(shared_case);
+    EXPECT_EQ(text, fresh_case(apart_case));
+    EXPECT_EQ(text.find("id="), std::string::npos) << text;
+    EXPECT_EQ(text.find("ref="), std::string::npos) << text;
+    // And the next call is not disturbed by the shared pointers.
+    EXPECT_EQ(serialize_case(apart_case), fresh_case(apart_case));
 }
 
 TEST(CapabilitySerialization, MissingArgumentsAreCallerErrors)
