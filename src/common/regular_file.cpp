@@ -67,16 +67,19 @@ CharPtr read_regular_file_at(int dir_fd, const char *name, const char *shown, gs
             capacity = MIN(capacity * 2, limit + 1);
             contents.reset(static_cast<char *>(g_realloc(contents.release(), capacity + 1)));
         }
-        ssize_t got = read(file.fd, contents.get() + filled, capacity - filled);
+        const gsize wanted = capacity - filled;
+        ssize_t got = read(file.fd, contents.get() + filled, wanted);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             set_errno_error(error, "Error reading file", shown, errno);
             return nullptr;
         }
-        if (got == 0)
-            break;
         filled += static_cast<gsize>(got);
+        // A regular file gives less than was asked for only at its end: a
+        // file as large as it was when it was opened is read in one call.
+        if (static_cast<gsize>(got) < wanted)
+            break;
     }
     contents.get()[filled] = '\0';
     *length = filled;

@@ -1,9 +1,5 @@
 #include "capability_producers.h"
 
-#include <map>
-#include <string>
-#include <string_view>
-
 #include "gmutex.h"
 
 namespace rix::services {
@@ -14,22 +10,14 @@ namespace {
  * one, so the table is locked; producers are called outside the lock. */
 GMutex producers_lock;
 
-/* Held in a type of this file, so that the container's code stays private
- * to the library instead of being exported with the standard library's
- * visibility. */
-struct Producer {
-    RixCapabilityProducer produce;
-};
-
-/* Lives as long as the process: never destroyed, so that no exit-time
- * destructor can pull it from under a late caller. */
-// Looked up by the listing's own texts, without a copy of them.
-using ProducerTable = std::map<std::string, Producer, std::less<>>;
-
-ProducerTable &producers()
+/* Namespace (owned) to producer, hashed: the listing looks one up for every
+ * service, and namespaces share long prefixes. Lives as long as the
+ * process: never destroyed, so that no exit-time destructor can pull it
+ * from under a late caller. */
+GHashTable *producers()
 {
-    static auto *table = new ProducerTable;
-    return *table;
+    static GHashTable *table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
+    return table;
 }
 
 } // namespace
@@ -37,20 +25,19 @@ ProducerTable &producers()
 void store_producer(const char *namespace_uri, RixCapabilityProducer producer)
 {
     MutexLock lock(&producers_lock);
-    producers()[namespace_uri] = Producer{producer};
+    g_hash_table_replace(producers(), g_strdup(namespace_uri), reinterpret_cast<gpointer>(producer));
 }
 
 RixCapabilityProducer find_producer(const char *namespace_uri)
 {
     MutexLock lock(&producers_lock);
-    auto found = producers().find(std::string_view(namespace_uri));
-    return found == producers().end() ? nullptr : found->second.produce;
+    return reinterpret_cast<RixCapabilityProducer>(g_hash_table_lookup(producers(), namespace_uri));
 }
 
 void drop_producer(const char *namespace_uri)
 {
     MutexLock lock(&producers_lock);
-    producers().erase(namespace_uri);
+    g_hash_table_remove(producers(), namespace_uri);
 }
 
 } // namespace rix::services

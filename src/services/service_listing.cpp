@@ -2,7 +2,11 @@
  * with the capabilities that this process's producers give. */
 #include "rixutil.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "capability_producers.h"
 #include "glib_holders.h"
@@ -17,23 +21,25 @@ using namespace rix::services;
 
 constexpr char kRegistrySuffix[] = ".conf";
 
+struct DirectoryCloser {
+    void operator()(DIR *directory) const { closedir(directory); }
+};
+using DirectoryPtr = std::unique_ptr<DIR, DirectoryCloser>;
+
 void log_listing_error(const char *reason)
 {
     RIX_LOG_WARNING("%srix_services_get_service: err -- %s", reason);
 }
 
-/* The producer's text without a leading XML declaration: one that begins
- * within the first 7 characters and is closed somewhere. Takes @produced
- * and hands it on, the declaration cut off in place. */
-char *capability_text(char *produced)
+/* A copy of the producer's text without a leading XML declaration: one that
+ * begins within the first 7 characters and is closed somewhere. */
+char *capability_text(const char *produced)
 {
     if (g_strstr_len(produced, 7, "<?xml")) {
-        if (const char *end = std::strstr(produced, "?>")) {
-            const char *body = end + 2;
-            std::memmove(produced, body, std::strlen(body) + 1);
-        }
+        if (const char *end = std::strstr(produced, "?>"))
+            return g_strdup(end + 2);
     }
-    return produced;
+    return g_strdup(produced);
 }
 
 char *capabilities_of(const char *namespace_uri)
@@ -41,8 +47,8 @@ char *capabilities_of(const char *namespace_uri)
     RixCapabilityProducer producer = find_producer(namespace_uri);
     if (!producer)
         return nullptr;
-    char *produced = producer();
-    return produced ? capability_text(produced) : nullptr;
+    rix::CharPtr produced(producer());
+    return produced ? capability_text(produced.get()) : nullptr;
 }
 
 /* A service record whose texts are released with it until it is handed on. */
@@ -81,18 +87,20 @@ bool read_integer(GKeyFile *key_file, const char *key, int &value)
     return !error;
 }
 
-/* The record of the registry file @name, or NULL (logged) when it cannot be
- * read or lacks a key. */
-RixServiceInfo *read_service(const char *name, gboolean with_capabilities)
+/* The record of the registry file @name in the directory open as
+ * @directory_fd, or NULL (logged) when it cannot be read or lacks a key. */
+RixServiceInfo *read_service(int directory_fd, const char *name, gboolean with_capabilities)
 {
     if (!registry_name_fits(name)) {
         log_listing_error(name_too_long_reason(name).c_str());
         return nullptr;
     }
+    // Opened relative to the directory: no walk of the whole path per file.
     std::string path = registry_file_path(name);
     gsize length = 0;
     rix::ErrorPtr error;
-    rix::CharPtr contents = rix::read_regular_file(path.c_str(), rix::kConfigFileLimit, &length, rix::out(error));
+    rix::CharPtr contents = rix::read_regular_file_at(directory_fd, name, path.c_str(), rix::kConfigFileLimit,
+                                                      &length, rix::out(error));
     if (!contents) {
         log_listing_error(error->message);
         return nullptr;
@@ -128,16 +136,20 @@ void rix_services_get_services(GArray *services, gboolean with_capabilities) noe
 {
     RIX_RETURN_IF_FAIL(services != NULL);
 
-    rix::ErrorPtr error;
-    rix::DirPtr directory(g_dir_open(registry_directory().c_str(), 0, rix::out(error)));
+    const std::string path = registry_directory();
+    DirectoryPtr directory(opendir(path.c_str()));
     if (!directory) {
-        log_listing_error(error->message);
+        int saved = errno;
+        rix::CharPtr reason(g_strdup_printf("Error opening directory “%s”: %s", path.c_str(), g_strerror(saved)));
+        log_listing_error(reason.get());
         return;
     }
-    while (const char *name = g_dir_read_name(directory.get())) {
+    const int directory_fd = dirfd(directory.get());
+    while (const struct dirent *entry = readdir(directory.get())) {
+        const char *name = entry->d_name;
         if (!g_str_has_suffix(name, kRegistrySuffix))
             continue;
-        if (RixServiceInfo *info = read_service(name, with_capabilities))
+        if (RixServiceInfo *info = read_service(directory_fd, name, with_capabilities))
             g_array_append_val(services, info);
     }
 }
