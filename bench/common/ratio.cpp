@@ -53,21 +53,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The real time of @benchmark, or its @counter when that is not empty;
-    // false when it was not measured.
-    bool measured(const std::string &benchmark, const std::string &counter, double &value) const
+    // The value of @measure; false when it was not measured.
+    bool measured(const std::string &measure, double &value) const
     {
-        if (counter.empty()) {
-            auto found = seconds_per_iteration.find(benchmark);
+        const size_t hash = measure.find('#');
+        if (hash == std::string::npos) {
+            auto found = seconds_per_iteration.find(measure);
             if (found == seconds_per_iteration.end())
                 return false;
             value = found->second;
             return true;
         }
-        auto found = counters.find(benchmark);
+        auto found = counters.find(measure.substr(0, hash));
         if (found == counters.end())
             return false;
-        auto named = found->second.find(counter);
+        auto named = found->second.find(measure.substr(hash + 1));
         if (named == found->second.end())
             return false;
         value = named->second;
@@ -94,8 +94,7 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
     int status = 0;
     for (const Ratio &ratio : ratios) {
         double base = 0, cand = 0;
-        if (!collector.measured(ratio.baseline, ratio.counter, base) ||
-            !collector.measured(ratio.candidate, ratio.counter, cand) || base <= 0) {
+        if (!collector.measured(ratio.baseline, base) || !collector.measured(ratio.candidate, cand) || base <= 0) {
             std::printf("ratio %s: not measured\n", ratio.name.c_str());
             continue;
         }
@@ -112,7 +111,7 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
     }
     for (const Figure &figure : figures) {
         double seconds = 0;
-        if (!collector.measured(figure.benchmark, figure.counter, seconds))
+        if (!collector.measured(figure.measure, seconds))
             std::printf("figure %s: not measured\n", figure.name.c_str());
         else
             std::printf("figure %s: %.3f us\n", figure.name.c_str(), seconds / figure.per * 1e6);
@@ -132,6 +131,11 @@ int interleaved_groups(int argc, char **argv, const std::vector<std::string> &gr
 }
 
 } // namespace
+
+std::string counter_of(const std::string &benchmark, const std::string &counter)
+{
+    return benchmark + "#" + counter;
+}
 
 double process_cpu_seconds()
 {

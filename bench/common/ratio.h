@@ -15,25 +15,26 @@
 
 namespace rixbench {
 
+// A measure is the name of a benchmark, as Google Benchmark reports it, for
+// its real time, or "<benchmark>#<counter>" for one of its user counters (in
+// seconds).
 struct Ratio {
     std::string name;
-    std::string baseline;  // benchmark name, as Google Benchmark reports it
-    std::string candidate;
+    std::string baseline;  // a measure
+    std::string candidate; // a measure
     double limit;          // the most the candidate may cost, in baselines
-    // The user counter compared instead of the real time, when not empty.
-    std::string counter = {};
 };
 
 // A figure to keep, printed after the ratios without a limit:
-//   figure <name>: <time of benchmark / per> us
+//   figure <name>: <measure / per> us
 struct Figure {
     std::string name;
-    std::string benchmark;
+    std::string measure;
     double per;
-    // The user counter (in seconds) shown instead of the real time, when not
-    // empty.
-    std::string counter = {};
 };
+
+// The measure of @counter of @benchmark.
+std::string counter_of(const std::string &benchmark, const std::string &counter);
 
 // The processor time of the whole process, all threads, in seconds.
 double process_cpu_seconds();

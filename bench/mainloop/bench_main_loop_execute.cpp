@@ -180,13 +180,15 @@ int main(int argc, char **argv)
         const std::string direct = median_brief("command_source_execute", callers);
         const std::string library = median_brief("rix_util_main_loop_execute", callers);
         const std::string bare = median_brief("bare_handoff", callers);
+        const std::string direct_cpu = rixbench::counter_of(direct, kCpuCounter);
+        const std::string library_cpu = rixbench::counter_of(library, kCpuCounter);
         ratios.push_back({"main-loop round trip / command source, " + who + on, direct, library, kLimit});
-        ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, direct,
-                          library, kLimit, kCpuCounter});
+        ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, direct_cpu,
+                          library_cpu, kLimit});
         ratios.push_back({"main-loop round trip / bare handoff, " + who + on, bare, library, 0});
         figures.push_back({"main-loop round trip, " + who + on, library, 1});
-        figures.push_back({"main-loop round trip, processor time, " + who + on, library, 1, kCpuCounter});
-        figures.push_back({"command-source round trip, processor time, " + who + on, direct, 1, kCpuCounter});
+        figures.push_back({"main-loop round trip, processor time, " + who + on, library_cpu, 1});
+        figures.push_back({"command-source round trip, processor time, " + who + on, direct_cpu, 1});
     }
     ratios.push_back({"main-loop round trip / futex ping-pong, 1 caller" + on, median_brief("futex_ping_pong"),
                       median_brief("rix_util_main_loop_execute", 1), 0});

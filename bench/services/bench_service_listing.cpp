@@ -2,8 +2,10 @@
  * capabilities of each service produced in this process (a serialised
  * capabilities record, as the service modules produce them) against the
  * listing without them, and what a listing of 1000 costs per service. File
- * reads vary with the load of the machine: every benchmark is repeated,
- * interleaved with the others, and medians are compared. */
+ * reads vary with the load of the machine: the two listings are measured in
+ * turn in one benchmark, which is repeated, interleaved with the others, and
+ * medians are compared. */
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -51,32 +53,56 @@ char *produce_capabilities()
                                       "rixcap:Capabilities", serialize_capabilities, put_capabilities);
 }
 
-void list_services(benchmark::State &state, gboolean with_capabilities)
+constexpr char kWithout[] = "without_capabilities";
+constexpr char kWith[] = "with_capabilities";
+
+// Lists the registry once; false when a service went missing.
+bool list_once(int size, gboolean with_capabilities)
+{
+    GArray *services = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
+    rix_services_get_services(services, with_capabilities);
+    const bool complete = services->len == static_cast<guint>(size);
+    for (guint i = 0; i < services->len; i++)
+        rixtest::free_service_record(g_array_index(services, RixServiceInfo *, i));
+    g_array_free(services, TRUE);
+    return complete;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/* Each iteration lists the registry without and with capabilities, in turn
+ * first, so that both see the same load of the machine and neither always
+ * finds the caches warmed by the other: the times of each, per listing, are
+ * the counters compared. */
+void list_services(benchmark::State &state)
 {
     const int size = static_cast<int>(state.range(0));
     g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
+    double without = 0, with = 0;
+    bool complete = true;
     for (auto _ : state) {
-        GArray *services = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
-        rix_services_get_services(services, with_capabilities);
-        if (services->len != static_cast<guint>(size))
-            state.SkipWithError("the listing lost services");
-        for (guint i = 0; i < services->len; i++)
-            rixtest::free_service_record(g_array_index(services, RixServiceInfo *, i));
-        g_array_free(services, TRUE);
+        for (gboolean capabilities : {(state.iterations() % 2) == 0, (state.iterations() % 2) != 0}) {
+            auto start = std::chrono::steady_clock::now();
+            complete = list_once(size, capabilities) && complete;
+            (capabilities ? with : without) += seconds_since(start);
+        }
     }
+    if (!complete)
+        state.SkipWithError("the listing lost services");
+    const double listings = static_cast<double>(state.iterations());
+    state.counters[kWithout] = without / listings;
+    state.counters[kWith] = with / listings;
 }
-
-void list_without_capabilities(benchmark::State &state) { list_services(state, FALSE); }
-void list_with_capabilities(benchmark::State &state) { list_services(state, TRUE); }
-
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     for (int size : kSizes)
         benchmark->Arg(size);
     benchmark->Apply(rixbench::repeated);
 }
-BENCHMARK(list_without_capabilities)->Apply(sizes);
-BENCHMARK(list_with_capabilities)->Apply(sizes);
+BENCHMARK(list_services)->Apply(sizes);
 
 std::string file_name(int index) { return "service" + std::to_string(index) + ".conf"; }
 
@@ -91,9 +117,9 @@ void register_services(int size)
     }
 }
 
-std::string with_size(const char *function, int size)
+std::string listing_of(int size, const char *counter)
 {
-    return rixbench::median(std::string(function) + "/" + std::to_string(size));
+    return rixbench::counter_of(rixbench::median("list_services/" + std::to_string(size)), counter);
 }
 
 } // namespace
@@ -109,16 +135,13 @@ int main(int argc, char **argv)
         g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
         register_services(size);
         ratios.push_back({"listing of " + std::to_string(size) + " services, with capabilities / without",
-                          with_size("list_without_capabilities", size), with_size("list_with_capabilities", size),
-                          1.25});
+                          listing_of(size, kWithout), listing_of(size, kWith), 1.2});
     }
 
     int status = rixbench::run_interleaved(
         argc, argv, ratios,
-        {{"listing of 1000 services, per service, without capabilities",
-          with_size("list_without_capabilities", kLargest), kLargest},
-         {"listing of 1000 services, per service, with capabilities", with_size("list_with_capabilities", kLargest),
-          kLargest}});
+        {{"listing of 1000 services, per service, without capabilities", listing_of(kLargest, kWithout), kLargest},
+         {"listing of 1000 services, per service, with capabilities", listing_of(kLargest, kWith), kLargest}});
 
     // The producers live in this process only: the files go with the roots.
     std::error_code ignored;
