@@ -1,51 +1,57 @@
 #include "server.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "http_request.h"
+#include "request_serving.h"
 #include "rixdeviceH.h"
 #include "rixutil.h"
 
 namespace rixdevice {
 
+struct Connection {
+    enum class Phase { Reading, Serving, Closing };
+    enum class Job { Request, Oversize };
+
+    explicit Connection(int socket) : fd(socket) {}
+
+    int fd;
+    Phase phase = Phase::Reading;
+    std::string input;        // bytes received and not yet served
+    gint64 deadline = 0;      // monotonic time at which the current phase ends
+    bool in_request = false;  // a request has begun to arrive
+    bool continue_sent = false;
+    std::size_t discard = 0;  // bytes of an oversize body still to drop
+    Job job = Job::Request;
+    std::size_t header_size = 0;
+    std::size_t request_size = 0;
+    int served = 0;
+    bool keep = true;         // the request thread's verdict
+};
+
 namespace {
 
-// What the queue of accepted connections carries: a socket, or the request
-// to stop (0 is never queued, so the socket is stored as fd + 1).
-gpointer to_item(SOAP_SOCKET socket)
-{
-    return GINT_TO_POINTER(socket + 1);
-}
-SOAP_SOCKET from_item(gpointer item)
-{
-    return GPOINTER_TO_INT(item) - 1;
-}
-const gpointer kStopItem = GINT_TO_POINTER(-1);
+constexpr gint64 kLingerTime = G_USEC_PER_SEC;
+constexpr int kSendTimeoutSeconds = 5;
+constexpr int kMaxKeepAlive = 1000;
+constexpr std::size_t kReadBlock = 16384;
 
-enum class Begun { Nothing, Request };
+// The request threads' queue carries connections, and this to stop.
+Connection g_stop_marker(-1);
 
-// The first part of serving a request, as gSOAP's soap_begin_serve does it,
-// but without sending the fault of an engine error: the caller sends it as
-// an ONVIF fault. Tells whether a request had begun to arrive.
-Begun begin_request(struct soap *soap)
+void send_now(int fd, const std::string &text)
 {
-    soap_begin(soap);
-    if (soap_begin_recv(soap))
-        return Begun::Nothing;
-    // gSOAP takes XML without a SOAP 1.2 envelope (a SOAP 1.1 one, for
-    // instance) as plain XML content and reports the HTTP method instead.
-    if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
-        soap->error = SOAP_VERSIONMISMATCH;
-    if (!soap->error && !soap_recv_header(soap))
-        soap_body_begin_in(soap);
-    return Begun::Request;
-}
-
-// Whether the connection ends without an answer: the peer closed it or went
-// quiet before sending a request, or gSOAP has answered already.
-bool ends_silently(int error, Begun begun)
-{
-    return error == SOAP_STOP || (error == SOAP_EOF && begun == Begun::Nothing);
+    // Best effort: the peer of a refused connection may be gone already.
+    ssize_t ignored = send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)ignored;
 }
 
 } // namespace
@@ -57,38 +63,41 @@ Server::~Server()
 
 bool Server::start(const ServerOptions &options, GError **error)
 {
+    options_ = options;
     listener_ = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
     listener_->bind_flags = SO_REUSEADDR;
-    listener_->accept_timeout = 1; // seconds between looks at stopping_
-    listener_->recv_timeout = options.idle_seconds;
-    listener_->send_timeout = options.idle_seconds;
+    listener_->send_timeout = kSendTimeoutSeconds;
     listener_->recv_maxlength = options.max_request;
-    listener_->max_keep_alive = 1000;
-    if (!soap_valid_socket(soap_bind(listener_, "127.0.0.1", options.port, 64))) {
+    listener_->max_keep_alive = kMaxKeepAlive;
+    listener_->socket_flags = MSG_NOSIGNAL;
+    if (!soap_valid_socket(soap_bind(listener_, "127.0.0.1", options.port, 128))) {
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "cannot bind 127.0.0.1:%d: %s", options.port,
                     soap_fault_string(listener_) ? soap_fault_string(listener_) : "gSOAP error");
         soap_free(listener_);
         listener_ = nullptr;
         return false;
     }
+    fcntl(listener_->master, F_SETFL, fcntl(listener_->master, F_GETFL) | O_NONBLOCK);
     struct sockaddr_storage bound;
     socklen_t length = sizeof bound;
     getsockname(listener_->master, reinterpret_cast<struct sockaddr *>(&bound), &length);
     port_ = ntohs(reinterpret_cast<struct sockaddr_in *>(&bound)->sin_port);
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     std::string address = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
-    connections_ = g_async_queue_new();
+    requests_ = g_async_queue_new();
     // The request contexts are copied before any thread uses the listener.
     for (int i = 0; i < options.request_threads; i++) {
         auto *worker = new Worker{this, soap_copy(listener_), nullptr};
         worker->soap->user = nullptr;
+        prepare_request_context(worker->soap);
         rix_create_soap_userdata(worker->soap);
         rix_set_wsscheme_addr_userdata(worker->soap, g_strdup(address.c_str()));
         workers_.push_back(worker);
     }
     for (Worker *worker : workers_)
         worker->thread = g_thread_new("request", request_thread, worker);
-    acceptor_ = g_thread_new("accept", accept_thread, this);
+    watcher_ = g_thread_new("connections", connection_thread, this);
     return true;
 }
 
@@ -97,9 +106,13 @@ void Server::stop()
     if (!listener_)
         return;
     stopping_ = true;
-    g_thread_join(acceptor_);
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_fd_, &one, sizeof one);
+    (void)ignored;
+    g_thread_join(watcher_);
+    // Requests already queued are served before the threads see the end.
     for (size_t i = 0; i < workers_.size(); i++)
-        g_async_queue_push(connections_, kStopItem);
+        g_async_queue_push(requests_, &g_stop_marker);
     for (Worker *worker : workers_) {
         g_thread_join(worker->thread);
         rix_free_soap_userdata(worker->soap);
@@ -107,72 +120,254 @@ void Server::stop()
         delete worker;
     }
     workers_.clear();
-    gpointer left;
-    while ((left = g_async_queue_try_pop(connections_)))
-        close(from_item(left));
-    g_async_queue_unref(connections_);
+    for (Connection *connection : connections_) {
+        if (connection->fd >= 0)
+            close(connection->fd);
+        delete connection;
+    }
+    connections_.clear();
+    served_.clear();
+    g_async_queue_unref(requests_);
+    close(wake_fd_);
     soap_destroy(listener_);
     soap_end(listener_);
     soap_free(listener_);
     listener_ = nullptr;
 }
 
-gpointer Server::accept_thread(gpointer self)
+gpointer Server::connection_thread(gpointer self)
 {
-    auto *server = static_cast<Server *>(self);
-    while (!server->stopping_) {
-        SOAP_SOCKET socket = soap_accept(server->listener_);
-        if (soap_valid_socket(socket)) {
-            g_async_queue_push(server->connections_, to_item(socket));
-            server->listener_->socket = SOAP_INVALID_SOCKET;
-        }
-    }
+    static_cast<Server *>(self)->watch_connections();
     return nullptr;
+}
+
+void Server::watch_connections()
+{
+    std::vector<struct pollfd> fds;
+    std::vector<Connection *> watched;
+    while (!stopping_) {
+        take_back_served();
+        fds.clear();
+        watched.clear();
+        fds.push_back({listener_->master, POLLIN, 0});
+        fds.push_back({wake_fd_, POLLIN, 0});
+        gint64 now = g_get_monotonic_time();
+        gint64 next = now + G_USEC_PER_SEC;
+        for (Connection *connection : connections_)
+            if (connection->phase != Connection::Phase::Serving) {
+                fds.push_back({connection->fd, POLLIN, 0});
+                watched.push_back(connection);
+                next = std::min(next, connection->deadline);
+            }
+        int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            g_error("poll: %s", g_strerror(errno));
+        if (fds[1].revents) {
+            uint64_t count;
+            ssize_t ignored = read(wake_fd_, &count, sizeof count);
+            (void)ignored;
+        }
+        if (fds[0].revents & POLLIN)
+            accept_connections();
+        now = g_get_monotonic_time();
+        for (size_t i = 0; i < watched.size(); i++) {
+            Connection *connection = watched[i];
+            if (fds[i + 2].revents)
+                read_from(connection);
+            else if (now >= connection->deadline && connection->phase == Connection::Phase::Reading &&
+                     connection->in_request)
+                answer_and_close(connection, "408 Request Timeout");
+            else if (now >= connection->deadline)
+                close_connection(connection); // idle, or done lingering
+        }
+        auto closed = std::remove_if(connections_.begin(), connections_.end(), [](Connection *connection) {
+            if (connection->fd >= 0)
+                return false;
+            delete connection;
+            return true;
+        });
+        connections_.erase(closed, connections_.end());
+    }
+}
+
+void Server::accept_connections()
+{
+    for (;;) {
+        int fd = accept4(listener_->master, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        struct timeval send_timeout = {kSendTimeoutSeconds, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+        size_t open = std::count_if(connections_.begin(), connections_.end(), [](Connection *connection) {
+            return connection->phase != Connection::Phase::Closing;
+        });
+        // Refused connections linger a moment so that their answer is read;
+        // past twice the limit they are closed at once.
+        if (connections_.size() >= 2 * static_cast<size_t>(options_.max_connections)) {
+            close(fd);
+            continue;
+        }
+        auto *connection = new Connection(fd);
+        connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
+        connections_.push_back(connection);
+        if (open >= static_cast<size_t>(options_.max_connections))
+            answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
+    }
+}
+
+void Server::read_from(Connection *connection)
+{
+    char block[kReadBlock];
+    ssize_t count = recv(connection->fd, block, sizeof block, MSG_DONTWAIT);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count <= 0) {
+        close_connection(connection); // a request cut short goes unanswered
+        return;
+    }
+    if (connection->phase == Connection::Phase::Closing)
+        return;
+    if (!connection->in_request) {
+        connection->in_request = true;
+        connection->deadline = g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC;
+    }
+    connection->input.append(block, static_cast<size_t>(count));
+    frame(connection);
+}
+
+void Server::frame(Connection *connection)
+{
+    if (connection->discard) {
+        size_t drop = std::min(connection->discard, connection->input.size());
+        connection->input.erase(0, drop);
+        connection->discard -= drop;
+        if (!connection->discard) {
+            connection->job = Connection::Job::Oversize;
+            connection->phase = Connection::Phase::Serving;
+            g_async_queue_push(requests_, connection);
+        }
+        return;
+    }
+    if (connection->input.empty())
+        return;
+    HttpFrame frame = frame_request(connection->input.data(), connection->input.size(), options_.max_request);
+    switch (frame.framing) {
+    case Framing::Incomplete:
+        if (frame.header_size && frame.expects_continue && !connection->continue_sent) {
+            send_now(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n");
+            connection->continue_sent = true;
+        }
+        return;
+    case Framing::Complete:
+        // The continuation is answered here; gSOAP would answer it again.
+        if (frame.expects_continue) {
+            connection->input.erase(frame.expect_line, frame.expect_line_size);
+            frame.header_size -= frame.expect_line_size;
+        }
+        connection->job = Connection::Job::Request;
+        connection->header_size = frame.header_size;
+        connection->request_size = frame.header_size + frame.body_size;
+        connection->phase = Connection::Phase::Serving;
+        g_async_queue_push(requests_, connection);
+        return;
+    case Framing::BodyTooLarge:
+        connection->discard = frame.header_size + frame.body_size;
+        this->frame(connection);
+        return;
+    case Framing::BadRequest:
+        answer_and_close(connection, "400 Bad Request");
+        return;
+    case Framing::LengthRequired:
+        answer_and_close(connection, "411 Length Required");
+        return;
+    case Framing::NotImplemented:
+        answer_and_close(connection, "501 Not Implemented");
+        return;
+    case Framing::HeaderTooLarge:
+        answer_and_close(connection, "431 Request Header Fields Too Large");
+        return;
+    }
+}
+
+// Answers @status without a body, then stops sending and reads on for a
+// moment, so that the peer gets the answer rather than a reset.
+void Server::answer_and_close(Connection *connection, const char *status)
+{
+    send_now(connection->fd,
+             std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    shutdown(connection->fd, SHUT_WR);
+    connection->phase = Connection::Phase::Closing;
+    connection->input.clear();
+    connection->deadline = g_get_monotonic_time() + kLingerTime;
+}
+
+void Server::close_connection(Connection *connection)
+{
+    close(connection->fd);
+    connection->fd = -1;
+}
+
+void Server::take_back_served()
+{
+    std::vector<Connection *> back;
+    {
+        std::lock_guard<std::mutex> lock(served_lock_);
+        back.swap(served_);
+    }
+    gint64 now = g_get_monotonic_time();
+    for (Connection *connection : back) {
+        if (!connection->keep) {
+            shutdown(connection->fd, SHUT_WR);
+            connection->phase = Connection::Phase::Closing;
+            connection->input.clear();
+            connection->deadline = now + kLingerTime;
+            continue;
+        }
+        connection->phase = Connection::Phase::Reading;
+        connection->continue_sent = false;
+        connection->in_request = !connection->input.empty();
+        connection->deadline = now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) *
+                                         G_USEC_PER_SEC;
+        frame(connection); // the next request may be here already
+    }
+}
+
+void Server::served(Connection *connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(served_lock_);
+        served_.push_back(connection);
+    }
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_fd_, &one, sizeof one);
+    (void)ignored;
 }
 
 gpointer Server::request_thread(gpointer data)
 {
     auto *worker = static_cast<Worker *>(data);
     Server *server = worker->server;
-    struct soap *soap = worker->soap;
     for (;;) {
-        gpointer item = g_async_queue_pop(server->connections_);
-        if (item == kStopItem)
+        auto *connection = static_cast<Connection *>(g_async_queue_pop(server->requests_));
+        if (connection == &g_stop_marker)
             break;
-        soap->socket = from_item(item);
-        server->serve_connection(soap);
-        soap_destroy(soap);
-        soap_end(soap);
-        soap_closesock(soap);
+        rix_util_reset_rix_quit_timer();
+        int keep_alive = server->stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
+        if (connection->job == Connection::Job::Oversize) {
+            refuse_oversize(worker->soap, connection->fd);
+            connection->keep = false;
+        } else {
+            std::string_view request(connection->input.data(), connection->request_size);
+            connection->keep = serve_request(worker->soap, connection->fd, request, connection->header_size,
+                                             keep_alive);
+            connection->input.erase(0, connection->request_size);
+        }
+        connection->served++;
+        server->served(connection);
     }
     return nullptr;
-}
-
-void Server::serve_connection(struct soap *soap)
-{
-    soap->keep_alive = soap->max_keep_alive + 1;
-    do {
-        if (soap->keep_alive > 0 && soap->max_keep_alive > 0)
-            soap->keep_alive--;
-        rix_util_reset_rix_quit_timer();
-        Begun begun = begin_request(soap);
-        if (soap->error == SOAP_OK)
-            soap_serve_request(soap);
-        if (soap->error != SOAP_OK) {
-            if (ends_silently(soap->error, begun))
-                return;
-            // A request whose XML ends early is not well-formed.
-            if (soap->error == SOAP_EOF)
-                soap->error = SOAP_SYNTAX_ERROR;
-            soap->header = nullptr;
-            soap->keep_alive = 0;
-            soap_fault_gsoap_to_onvif(soap);
-            soap_send_fault(soap);
-            return;
-        }
-        soap_destroy(soap);
-        soap_end(soap);
-    } while (soap->keep_alive && !stopping_);
 }
 
 } // namespace rixdevice

@@ -1,11 +1,15 @@
-/* The HTTP side of the daemon: a gSOAP server on a loopback port, one thread
- * that accepts connections and request threads of their own, each with its
- * own gSOAP context, that serve them (HTTP keep-alive included). Engine
- * errors and unknown operations are answered as ONVIF faults through
- * soap_fault_gsoap_to_onvif. */
+/* The HTTP side of the daemon on a loopback port. One thread watches every
+ * connection and reads requests whole (framing, a deadline for each
+ * request, an idle time between them); only a complete request goes to one
+ * of the request threads, each with a gSOAP context of its own, so a client
+ * that sends slowly, stops half-way or just holds its connection open costs
+ * a connection slot, never a request thread. Requests of one connection are
+ * served one after another, in order (keep-alive and pipelining). When
+ * every slot is taken a new connection is answered 503 and closed. */
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,14 +20,16 @@ struct soap;
 namespace rixdevice {
 
 struct ServerOptions {
-    int port = 0;              // 0: any free port
+    int port = 0;               // 0: any free port
     int request_threads = 8;
     size_t max_request = 65536; // bytes of one request, HTTP header included
-    // An idle keep-alive connection is closed after this long; so is a request
-    // that stops sending (gSOAP reads past the body of some malformed ones).
-    int idle_seconds = 2;
+    int idle_seconds = 2;       // an idle keep-alive connection is closed after this long
+    int request_seconds = 5;    // deadline of a whole request, from its first byte
+    int max_connections = 256;  // open connections; more are answered 503
     std::string address;        // "http://127.0.0.1:PORT", the start of the URLs
 };
+
+struct Connection;
 
 class Server {
 public:
@@ -37,8 +43,9 @@ public:
     bool start(const ServerOptions &options, GError **error);
     // The bound port.
     int port() const { return port_; }
-    // Stops accepting, lets the request threads finish their connections
-    // and joins them; harmless when not started.
+    // Stops accepting, lets the request threads finish the requests they
+    // have, closes every connection and joins the threads; harmless when not
+    // started.
     void stop();
 
 private:
@@ -47,15 +54,27 @@ private:
         struct soap *soap;
         GThread *thread;
     };
-    static gpointer accept_thread(gpointer self);
+    static gpointer connection_thread(gpointer self);
     static gpointer request_thread(gpointer worker);
-    void serve_connection(struct soap *soap);
+    void watch_connections();
+    void accept_connections();
+    void read_from(Connection *connection);
+    void frame(Connection *connection);
+    void answer_and_close(Connection *connection, const char *status);
+    void close_connection(Connection *connection);
+    void take_back_served();
+    void served(Connection *connection);
 
+    ServerOptions options_;
     struct soap *listener_ = nullptr;
     int port_ = 0;
+    int wake_fd_ = -1;
     std::atomic<bool> stopping_{false};
-    GAsyncQueue *connections_ = nullptr;
-    GThread *acceptor_ = nullptr;
+    std::vector<Connection *> connections_; // the connection thread's
+    std::mutex served_lock_;
+    std::vector<Connection *> served_;      // handed back by request threads
+    GAsyncQueue *requests_ = nullptr;       // connections with a whole request
+    GThread *watcher_ = nullptr;
     std::vector<Worker *> workers_;
 };
 

@@ -1,0 +1,180 @@
+#include "request_serving.h"
+
+#include <cstring>
+#include <sys/socket.h>
+#include <string>
+
+#include "rixdeviceH.h"
+#include "rixutil.h"
+#include "xml_check.h"
+
+namespace rixdevice {
+
+namespace {
+
+// What gSOAP reads: the current request of this request thread.
+struct Source {
+    const char *data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+};
+thread_local Source t_source;
+
+size_t receive_from_request(struct soap *, char *buffer, size_t length)
+{
+    std::size_t left = t_source.size - t_source.at;
+    std::size_t count = left < length ? left : length;
+    std::memcpy(buffer, t_source.data + t_source.at, count);
+    t_source.at += count;
+    return count;
+}
+
+// The socket is the server's: gSOAP neither closes nor shuts it, and a peer
+// that has shut its sending side still gets its answer.
+int keep_socket(struct soap *)
+{
+    return SOAP_OK;
+}
+int keep_socket_of(struct soap *, SOAP_SOCKET)
+{
+    return SOAP_OK;
+}
+int keep_socket_shut(struct soap *, SOAP_SOCKET, int)
+{
+    return SOAP_OK;
+}
+
+void begin(struct soap *soap, int socket, std::string_view request)
+{
+    soap_begin(soap);
+    soap->bufidx = 0;
+    soap->buflen = 0;
+    soap->socket = socket;
+    t_source = Source{request.data(), request.size(), 0};
+}
+
+void end(struct soap *soap)
+{
+    soap_destroy(soap);
+    soap_end(soap);
+    soap->socket = SOAP_INVALID_SOCKET;
+    t_source = Source{};
+}
+
+void send_engine_fault(struct soap *soap, int error)
+{
+    soap->error = error;
+    soap->header = nullptr;
+    soap->keep_alive = 0;
+    soap_fault_gsoap_to_onvif(soap);
+    soap_send_fault(soap);
+}
+
+std::string escaped(const char *text)
+{
+    std::string out;
+    for (; text && *text; text++) {
+        switch (*text) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += *text;
+        }
+    }
+    return out;
+}
+
+bool send_all(int socket, const std::string &text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A SOAP 1.1 envelope: SOAP 1.2's VersionMismatch, with the env:Upgrade
+// header that names the envelope this service speaks. The generated header
+// record has no place for it, so the answer is written here; its reason is
+// the catalogue's.
+void refuse_soap11(struct soap *soap, int socket)
+{
+    soap->error = SOAP_VERSIONMISMATCH;
+    soap_fault_gsoap_to_onvif(soap);
+    const char *reason = soap_fault_string(soap);
+    std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<env:Header><env:Upgrade><env:SupportedEnvelope qname=\"env:Envelope\"/></env:Upgrade></env:Header>"
+        "<env:Body><env:Fault><env:Code><env:Value>env:VersionMismatch</env:Value></env:Code>"
+        "<env:Reason><env:Text xml:lang=\"en\">" + escaped(reason) + "</env:Text></env:Reason>"
+        "</env:Fault></env:Body></env:Envelope>\n";
+    std::string answer = "HTTP/1.1 500 Internal Server Error\r\n"
+                         "Content-Type: application/soap+xml; charset=utf-8\r\n"
+                         "Content-Length: " + std::to_string(body.size()) + "\r\n"
+                         "Connection: close\r\n\r\n" + body;
+    send_all(socket, answer);
+}
+
+} // namespace
+
+void prepare_request_context(struct soap *soap)
+{
+    soap->frecv = receive_from_request;
+    soap->fclose = keep_socket;
+    soap->fclosesocket = keep_socket_of;
+    soap->fshutdownsocket = keep_socket_shut;
+    soap->fpoll = keep_socket;
+}
+
+bool serve_request(struct soap *soap, int socket, std::string_view request, std::size_t header_size,
+                   int keep_alive)
+{
+    begin(soap, socket, request);
+    soap->keep_alive = keep_alive;
+    bool stays = false;
+    switch (check_xml(request.data() + header_size, request.size() - header_size)) {
+    case XmlVerdict::NotWellFormed:
+    case XmlVerdict::DocumentType:
+        // SOAP 1.2 forbids a document type declaration; ONVIF has no fault
+        // of its own for it, so it is answered like any XML that is not a
+        // SOAP message's.
+        send_engine_fault(soap, SOAP_SYNTAX_ERROR);
+        break;
+    case XmlVerdict::Soap11Envelope:
+        refuse_soap11(soap, socket);
+        break;
+    case XmlVerdict::Accepted:
+        // soap_begin_serve, without its sending gSOAP's own fault.
+        if (soap_begin_recv(soap) == SOAP_OK) {
+            // gSOAP takes XML without a SOAP 1.2 envelope as plain XML
+            // content and reports the HTTP method instead.
+            if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
+                soap->error = SOAP_VERSIONMISMATCH;
+            if (!soap->error && !soap_recv_header(soap))
+                soap_body_begin_in(soap);
+        }
+        if (soap->error == SOAP_OK)
+            soap_serve_request(soap);
+        if (soap->error == SOAP_OK)
+            stays = true;
+        else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered
+            send_engine_fault(soap, soap->error == SOAP_EOF ? SOAP_SYNTAX_ERROR : soap->error);
+        break;
+    }
+    stays = stays && soap->keep_alive != 0;
+    end(soap);
+    return stays;
+}
+
+void refuse_oversize(struct soap *soap, int socket)
+{
+    begin(soap, socket, {});
+    send_engine_fault(soap, SOAP_SYNTAX_ERROR);
+    end(soap);
+}
+
+} // namespace rixdevice
