@@ -91,7 +91,12 @@ async function startCamera(options = {}) {
     camera.username = 'operator';
     camera.password = crypto.randomBytes(12).toString('base64url');
     const config = path.join(run, 'users.conf');
-    fs.writeFileSync(config, `[users]\n${camera.username}=${camera.password}\n`, { mode: 0o600 });
+    // The run's own user is an administrator; @options.users ({ level:
+    // { name: password } }) adds others.
+    const levels = { Administrator: { [camera.username]: camera.password }, ...(options.users || {}) };
+    fs.writeFileSync(config, Object.entries(levels).map(([level, users]) =>
+      `[${level}]\n${Object.entries(users).map(([name, password]) => `${name}=${password}\n`).join('')}`).join(''),
+    { mode: 0o600 });
     const daemon = spawn(required('RIX_DEVICE_SERVICE'),
       ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root')],
       { env, stdio: ['ignore', 'pipe', 'inherit'] });

@@ -1,9 +1,11 @@
-/* Who may call what: the operations that ONVIF classes as pre-authentication
- * are served to anybody; every other operation needs a WS-Security
- * UsernameToken whose password digest matches a user of the configuration
- * (checked by gSOAP's WS-Security plugin, which also refuses a missing or
- * stale nonce, a creation time too far in the future, and a replayed
- * token), and is otherwise answered with the ONVIF not-authorized fault. */
+/* Who may call what. The operations that ONVIF classes as pre-authentication
+ * are served to anybody; every other one needs a WS-Security UsernameToken
+ * with a password digest (Base64 of SHA-1 over nonce, creation time and
+ * password) of a user of the users file whose level the operation's access
+ * class allows. Nothing else is taken: no clear-text password, no token
+ * without a nonce (at most 64 bytes) or creation time, none created more
+ * than five minutes before or after now, and none whose nonce was seen
+ * already. A refused request gets the ONVIF not-authorized fault. */
 #pragma once
 
 struct soap;
@@ -12,7 +14,16 @@ namespace rixdevice {
 
 class Users;
 
-enum class Access { PreAuthentication, User };
+// ONVIF's access classes, each with the lowest user level that it allows.
+enum class Access {
+    PreAuthentication, // anybody
+    ReadSystem,        // User and above
+    Actuate,           // Operator and above
+    WriteSystem,       // Administrator
+    // What every operation but the pre-authentication ones asked for before
+    // the classes were told apart.
+    User = ReadSystem,
+};
 
 // Sets the users that tokens are checked against; before the first request.
 void set_users(const Users *users);
