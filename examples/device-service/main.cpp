@@ -7,7 +7,8 @@
  * users.h). It holds the system bus for its whole life, runs a GLib main
  * loop on its main thread for the library's privileged operations, and
  * quits when SIGINT or SIGTERM arrives or when the library's quit timer runs
- * out (no request for 180 seconds). --root sets RIXUTIL_ROOT, the directory
+ * out (no request for 180 seconds), and with status 75 when the system bus
+ * closes its connection (see bus_watch.h). --root sets RIXUTIL_ROOT, the directory
  * under which the library keeps its files, among them the service registry:
  * each instance on one machine needs a directory of its own. Prints
  * "ready URL" once it serves. */
@@ -17,6 +18,7 @@
 #include <gio/gio.h>
 #include <glib-unix.h>
 
+#include "bus_watch.h"
 #include "rixdeviceH.h"
 #include "rixutil.h"
 #include "security.h"
@@ -129,6 +131,7 @@ int main(int argc, char **argv)
     guint sigterm = g_unix_signal_add(SIGTERM, quit, loop);
 
     int status = 0;
+    rixdevice::quit_when_bus_closes(bus, loop, &status);
     rixdevice::ServerOptions server_options;
     server_options.port = options.port;
     server_options.request_threads = options.threads;

@@ -1,0 +1,379 @@
+// rix-device-service against hostile clients: tokens it must refuse, bodies
+// that are not XML or not SOAP 1.2, HTTP framing that lies, and clients that
+// send slowly, stop half-way or hold connections. Each is answered as it
+// must be, and a probe from another client is answered within a second
+// while the attack runs. Also: the users file's faults, and what the daemon
+// does when the system bus goes away.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, it } = require('node:test');
+
+const { startCamera } = require('../../examples/device-service/camera');
+const { NS, envelope, post, parse, child, faultOf } = require('./soap');
+
+const PASSWORD_DIGEST = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest';
+const PASSWORD_TEXT = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText';
+const PROBE_LIMIT_MS = 1000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A UsernameToken with every part open to change: @type undefined leaves the
+// Type attribute out, @text replaces the digest, @nonce is a Buffer (or a
+// text sent as it is), @created null leaves Created out.
+function token({ username, password, type = PASSWORD_DIGEST, text, nonce = crypto.randomBytes(16),
+  created = new Date().toISOString() }) {
+  const nonceText = Buffer.isBuffer(nonce) ? nonce.toString('base64') : nonce;
+  const digest = crypto.createHash('sha1')
+    .update(Buffer.concat([Buffer.isBuffer(nonce) ? nonce : Buffer.alloc(0), Buffer.from(created || ''), Buffer.from(password)]))
+    .digest('base64');
+  return `<wsse:Security s:mustUnderstand="1" xmlns:wsse="${NS.wsse}" xmlns:wsu="${NS.wsu}">` +
+    `<wsse:UsernameToken><wsse:Username>${username}</wsse:Username>` +
+    `<wsse:Password${type === undefined ? '' : ` Type="${type}"`}>${text === undefined ? digest : text}</wsse:Password>` +
+    `<wsse:Nonce>${nonceText}</wsse:Nonce>` +
+    (created === null ? '' : `<wsu:Created>${created}</wsu:Created>`) +
+    '</wsse:UsernameToken></wsse:Security>';
+}
+
+// One HTTP request as bytes, Content-Length counted unless @headers has one.
+function httpRequest(camera, body, headers = {}) {
+  const data = Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
+  const all = { Host: `${camera.hostname}:${camera.port}`, 'Content-Type': 'application/soap+xml; charset=utf-8',
+    'Content-Length': data.length, ...headers };
+  const head = Object.entries(all).map(([name, value]) => `${name}: ${value}\r\n`).join('');
+  return Buffer.concat([Buffer.from(`POST ${camera.path} HTTP/1.1\r\n${head}\r\n`), data]);
+}
+
+function connect(camera) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(camera.port, camera.hostname, () => resolve(socket));
+    socket.once('error', reject);
+  });
+}
+
+// The HTTP answers that arrive on @socket until @count have come, it closes
+// or @timeoutMs passes: { answers: [{ status, headers, body }], closed }.
+function answers(socket, { count = Infinity, timeoutMs = 3000 } = {}) {
+  return new Promise((resolve) => {
+    let buffer = Buffer.alloc(0);
+    const found = [];
+    let done = false;
+    const finish = (closed) => {
+      if (done)
+        return;
+      done = true;
+      clearTimeout(timer);
+      socket.removeAllListeners('data');
+      resolve({ answers: found, closed });
+    };
+    const timer = setTimeout(() => finish(false), timeoutMs);
+    socket.on('data', (data) => {
+      buffer = Buffer.concat([buffer, data]);
+      for (let end; (end = buffer.indexOf('\r\n\r\n')) >= 0;) {
+        const [statusLine, ...lines] = buffer.subarray(0, end).toString('latin1').split('\r\n');
+        const headers = Object.fromEntries(lines.map((l) => [l.slice(0, l.indexOf(':')).toLowerCase(), l.slice(l.indexOf(':') + 1).trim()]));
+        const length = Number(headers['content-length'] || 0);
+        if (buffer.length < end + 4 + length)
+          break;
+        found.push({ status: Number(statusLine.split(' ')[1]), headers, body: buffer.subarray(end + 4, end + 4 + length).toString('utf8') });
+        buffer = buffer.subarray(end + 4 + length);
+      }
+      if (found.length >= count)
+        finish(false);
+    });
+    socket.once('close', () => finish(true));
+    socket.on('error', () => {});
+  });
+}
+
+// Sends @bytes on a new connection and collects what comes back.
+async function exchange(camera, bytes, options) {
+  const socket = await connect(camera);
+  const reply = answers(socket, options);
+  socket.write(bytes);
+  const result = await reply;
+  socket.destroy();
+  return result;
+}
+
+async function faultCodes(xml) {
+  return faultOf(await parse(xml), xml).codes.map((c) => (c.uri === NS.error ? `ter:${c.local}` : c.local));
+}
+
+describe('the device service against hostile clients', () => {
+  let camera;
+  const viewer = { username: 'viewer', password: 'viewer-secret' };
+  before(async () => {
+    // The viewer's line ends in blanks, which are not part of the password.
+    camera = await startCamera({ users: { User: { [viewer.username]: `${viewer.password}  ` } } });
+  });
+  after(async () => {
+    assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+  });
+
+  const admin = () => ({ username: camera.username, password: camera.password });
+
+  // GetDeviceInformation with a valid token, answered within the limit.
+  async function probe() {
+    const started = Date.now();
+    let timer;
+    const limit = new Promise((resolve) => { timer = setTimeout(() => resolve(null), PROBE_LIMIT_MS); });
+    const answer = await Promise.race([post(camera, envelope('<tds:GetDeviceInformation/>', token(admin()))), limit]);
+    clearTimeout(timer);
+    assert.ok(answer, `no answer to the probe within ${PROBE_LIMIT_MS} ms`);
+    assert.equal(answer.status, 200, answer.xml);
+    return Date.now() - started;
+  }
+
+  describe('tokens', () => {
+    const refused = {
+      'a clear-text password': () => token({ ...admin(), type: PASSWORD_TEXT, text: camera.password }),
+      'a password without a type': () => token({ ...admin(), type: undefined, text: camera.password }),
+      'a password of an unknown type': () => token({ ...admin(), type: 'urn:x-rix:plain' }),
+      'a token without a creation time': () => token({ ...admin(), created: null }),
+      'a nonce of 30,000 bytes': () => token({ ...admin(), nonce: crypto.randomBytes(30000) }),
+      'a nonce that is not Base64': () => token({ ...admin(), nonce: 'not base64!' }),
+      'a creation time that is no date': () => token({ ...admin(), created: 'yesterday' }),
+      'a digest of the wrong length': () => token({ ...admin(), text: Buffer.alloc(19).toString('base64') }),
+    };
+    for (const [name, header] of Object.entries(refused)) {
+      it(`refuses ${name} as not authorized`, async () => {
+        const { status, xml } = await post(camera, envelope('<tds:GetDeviceInformation/>', header()));
+        assert.equal(status, 400, xml);
+        assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:NotAuthorized']);
+        await probe();
+      });
+    }
+
+    it('takes a user whose line ends in blanks with the password before them', async () => {
+      const { status, xml } = await post(camera, envelope('<tds:GetDeviceInformation/>', token(viewer)));
+      assert.equal(status, 200, xml);
+    });
+  });
+
+  describe('bodies', () => {
+    const request = (body) => envelope(body, token(admin()));
+    const withBytes = (bytes) => () => {
+      const [before, after] = request('<tds:GetDeviceInformation/>@').split('@');
+      return Buffer.concat([Buffer.from(before), Buffer.from(bytes), Buffer.from(after)]);
+    };
+    const cut = (at) => () => {
+      const whole = request('<tds:GetDeviceInformation/>');
+      return whole.slice(0, at < 0 ? whole.length + at : at);
+    };
+    const notWellFormed = {
+      '"<<"': () => request('<<tds:GetDeviceInformation/>'),
+      'a NUL byte': withBytes([0]),
+      'a user name with "&#0;"': () => envelope('<tds:GetDeviceInformation/>', token({ ...admin(), username: `${camera.username}&#0;` })),
+      'a control character': withBytes([1]),
+      'an undeclared entity': () => request('<tds:GetDeviceInformation>&secret;</tds:GetDeviceInformation>'),
+      'a document type declaration': () => request('<tds:GetDeviceInformation/>').replace('?>', '?><!DOCTYPE s:Envelope [<!ENTITY x "y">]>'),
+      'an overlong UTF-8 sequence': withBytes([0xc0, 0xbc]),
+      'a UTF-16 surrogate in UTF-8': withBytes([0xed, 0xa0, 0x80]),
+      'a body cut in its XML declaration': cut(20),
+      'a body cut in the security header': cut(400),
+      'a body cut in the last end tag': cut(-5),
+      'an end tag that does not match': () => request('<tds:GetDeviceInformation></tds:GetServices>'),
+      'two root elements': () => request('<tds:GetDeviceInformation/>') + '<s:Envelope/>',
+    };
+    for (const [name, body] of Object.entries(notWellFormed)) {
+      it(`answers ${name} at once as not well-formed`, async () => {
+        const { status, xml } = await post(camera, body());
+        assert.equal(status, 400, xml);
+        assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:WellFormed']);
+        await probe();
+      });
+    }
+
+    it('answers a SOAP 1.1 envelope with VersionMismatch and the envelope it speaks', async () => {
+      const { status, xml } = await post(camera, envelope('<tds:GetSystemDateAndTime/>', '', NS.envelope11));
+      assert.equal(status, 500, xml);
+      const tree = await parse(xml);
+      assert.deepEqual(await faultCodes(xml), ['VersionMismatch']);
+      const supported = child(child(child(tree, NS.envelope, 'Header'), NS.envelope, 'Upgrade'), NS.envelope, 'SupportedEnvelope');
+      const [prefix, local] = supported.attributes.qname.split(':');
+      assert.equal(local, 'Envelope');
+      assert.equal(new RegExp(`xmlns:${prefix}="([^"]*)"`).exec(xml)[1], NS.envelope);
+    });
+  });
+
+  describe('framing', () => {
+    const time = (body) => httpRequest(camera, envelope(body));
+
+    it('serves pipelined requests in order', async () => {
+      const bodies = ['GetSystemDateAndTime', 'GetCapabilities', 'GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices'];
+      const { answers: got } = await exchange(camera, Buffer.concat(bodies.map((b) => time(`<tds:${b}${b.includes('>') ? '>' : '/>'}`))), { count: 3 });
+      assert.deepEqual(got.map((a) => a.status), [200, 200, 200]);
+      assert.deepEqual(got.map((a) => /<tds:(\w+)Response/.exec(a.body)[1]), ['GetSystemDateAndTime', 'GetCapabilities', 'GetServices']);
+    });
+
+    it('answers a Content-Length short of the body with a fault and closes, without reading on', async () => {
+      const bytes = time('<tds:GetSystemDateAndTime/>');
+      const whole = bytes.toString('latin1');
+      const length = Number(/Content-Length: (\d+)/.exec(whole)[1]);
+      const { answers: got, closed } = await exchange(camera,
+        Buffer.from(whole.replace(`Content-Length: ${length}`, `Content-Length: ${length - 20}`), 'latin1'));
+      assert.equal(got.length, 1);
+      assert.deepEqual(await faultCodes(got[0].body), ['Sender', 'ter:WellFormed']);
+      assert.equal(got[0].headers.connection, 'close');
+      assert.ok(closed);
+    });
+
+    it('sends 100 Continue before the body of a request that expects it', async () => {
+      const bytes = httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'), { Expect: '100-continue' });
+      const split = bytes.indexOf('\r\n\r\n') + 4;
+      const socket = await connect(camera);
+      const first = await (async () => { const reply = answers(socket, { count: 1 }); socket.write(bytes.subarray(0, split)); return reply; })();
+      assert.deepEqual(first.answers.map((a) => a.status), [100]);
+      const second = answers(socket, { count: 1 });
+      socket.write(bytes.subarray(split));
+      assert.deepEqual((await second).answers.map((a) => a.status), [200]);
+      socket.destroy();
+    });
+
+    const refusedFraming = {
+      'a chunked body': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n`), 501],
+      'a POST without Content-Length': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\n\r\n`), 411],
+      'two Content-Length headers': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\nhello`), 400],
+      'a request line that is not HTTP': [() => Buffer.from('HELLO\r\n\r\n'), 400],
+      'a folded header line': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nContent-Length: 0\r\n folded\r\n\r\n`), 400],
+      'a header of 10 KB': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nX-Pad: ${'x'.repeat(10240)}\r\n\r\n`), 431],
+    };
+    for (const [name, [bytes, status]] of Object.entries(refusedFraming)) {
+      it(`refuses ${name} with ${status} and closes`, async () => {
+        const { answers: got, closed } = await exchange(camera, bytes());
+        assert.deepEqual(got.map((a) => a.status), [status]);
+        assert.ok(closed);
+        await probe();
+      });
+    }
+
+    it('answers a body past the size limit as not well-formed', async () => {
+      const { status, xml } = await post(camera, envelope(`<tds:GetSystemDateAndTime>${'x'.repeat(100000)}</tds:GetSystemDateAndTime>`));
+      assert.equal(status, 400);
+      assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:WellFormed']);
+    });
+  });
+
+  describe('clients that hold connections', () => {
+    // Runs @attack (which returns a function that ends it) and probes three
+    // times while it runs.
+    async function whileAttacked(attack) {
+      const stop = await attack();
+      try {
+        for (let i = 0; i < 3; i++) {
+          await probe();
+          await sleep(300);
+        }
+      } finally {
+        await stop();
+      }
+    }
+
+    it('serves others while 16 clients send a byte every half second', async () => {
+      const sockets = await Promise.all(Array.from({ length: 16 }, () => connect(camera)));
+      const bytes = httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'));
+      const outcomes = sockets.map((s) => answers(s, { count: 1, timeoutMs: 8000 }));
+      let sent = 0;
+      const ticker = setInterval(() => {
+        for (const s of sockets)
+          s.write(bytes.subarray(sent, sent + 1));
+        sent++;
+      }, 500);
+      await whileAttacked(async () => () => {});
+      // The deadline of a whole request ends each of them.
+      const ended = await Promise.all(outcomes);
+      clearInterval(ticker);
+      for (const { answers: got } of ended)
+        assert.deepEqual(got.map((a) => a.status), [408]);
+      sockets.forEach((s) => s.destroy());
+    });
+
+    it('serves others while truncated requests arrive ten a second', async () => {
+      const opened = [];
+      await whileAttacked(async () => {
+        const timer = setInterval(async () => {
+          const socket = await connect(camera);
+          opened.push(socket);
+          socket.on('error', () => {});
+          socket.write(httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')).subarray(0, -30));
+        }, 100);
+        return async () => clearInterval(timer);
+      });
+      opened.forEach((s) => s.destroy());
+    });
+
+    it('serves others while 100 connections stay idle', async () => {
+      const sockets = await Promise.all(Array.from({ length: 100 }, () => connect(camera)));
+      sockets.forEach((s) => s.on('error', () => {}));
+      await whileAttacked(async () => () => {});
+      sockets.forEach((s) => s.destroy());
+    });
+
+    it('answers 503 to a connection past the limit of open connections', async () => {
+      const sockets = await Promise.all(Array.from({ length: 256 }, () => connect(camera)));
+      sockets.forEach((s) => s.on('error', () => {}));
+      const { answers: got, closed } = await exchange(camera, httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
+      assert.deepEqual(got.map((a) => a.status), [503]);
+      assert.ok(closed);
+      sockets.forEach((s) => s.destroy());
+      await sleep(200);
+      await probe();
+    });
+  });
+});
+
+describe('the users file', () => {
+  const run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-users-'));
+  after(() => fs.rmSync(run, { recursive: true, force: true }));
+
+  // Starts the daemon on @text as its users file; resolves with its exit
+  // status and what it wrote to stderr.
+  function startWith(text, mode = 0o600) {
+    const file = path.join(run, 'users.conf');
+    fs.writeFileSync(file, text);
+    fs.chmodSync(file, mode);
+    return new Promise((resolve) => {
+      const daemon = spawn(process.env.RIX_DEVICE_SERVICE, ['--config', file, '--root', run],
+        { env: { ...process.env, DBUS_SYSTEM_BUS_ADDRESS: 'unix:path=/nonexistent' }, stdio: ['ignore', 'ignore', 'pipe'] });
+      let stderr = '';
+      daemon.stderr.on('data', (data) => { stderr += data; });
+      daemon.on('exit', (code) => resolve({ code, stderr, file }));
+    });
+  }
+
+  const faults = {
+    'a backslash that is no escape': ['[Administrator]\nadmin=a\\qb\n', 0o600, /users\.conf:2: a backslash .* admin/],
+    'a user twice': ['[Administrator]\nadmin=one\n[User]\nadmin=two\n', 0o600, /users\.conf:4: a second entry for admin/],
+    'a group that is no user level': ['[users]\nadmin=secret\n', 0o600, /users\.conf:1: unknown user level/],
+    'a line that is no entry': ['[Operator]\n# fine\njust words\n', 0o600, /users\.conf:3: not a group/],
+    'a user without a password': ['[User]\nviewer=  \n', 0o600, /users\.conf:2: no password for viewer/],
+    'no user at all': ['# nobody\n[User]\n', 0o600, /users\.conf: no user/],
+    'a file that others may read': ['[Administrator]\nadmin=secret\n', 0o644, /users\.conf: .*others.*chmod 600/],
+  };
+  for (const [name, [text, mode, message]] of Object.entries(faults)) {
+    it(`refuses ${name}, naming file and line`, async () => {
+      const { code, stderr } = await startWith(text, mode);
+      assert.equal(code, 1, stderr);
+      assert.match(stderr, message);
+      assert.doesNotMatch(stderr, /CRITICAL|bus/);
+    });
+  }
+});
+
+describe('the system bus going away', () => {
+  it('stops the daemon in order with status 75, for its supervisor to restart it', async () => {
+    const camera = await startCamera();
+    const bus = camera.children[0];
+    const exited = new Promise((resolve) => camera.daemon.once('exit', (code, signal) => resolve({ code, signal })));
+    bus.kill('SIGTERM');
+    assert.deepEqual(await exited, { code: 75, signal: null });
+    assert.deepEqual(await camera.stop(), { code: 75, signal: null });
+    assert.deepEqual(camera.registryLeft, []);
+  });
+});
