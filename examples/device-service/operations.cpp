@@ -2,6 +2,7 @@
 // then answers through librixutil wherever the library has the answer
 // (device parameters, the service registry and its capability producers,
 // the fault builders). The I/O operations are in io_operations.cpp.
+#include "device_information.h"
 #include "rixdeviceH.h"
 #include "rixutil.h"
 #include "operation_support.h"
@@ -23,22 +24,6 @@ struct tt__DateTime *date_time(struct soap *soap, GDateTime *when)
     record->Date->Month = g_date_time_get_month(when);
     record->Date->Day = g_date_time_get_day_of_month(when);
     return record;
-}
-
-// A device parameter as a text in context memory; NULL, with the fault
-// built, when it cannot be read.
-char *read_parameter(struct soap *soap, const char *name)
-{
-    char *value = rix_util_get_parameter(name);
-    if (!value) {
-        gchar *text = g_strdup_printf("The device parameter %s cannot be read", name);
-        soap_fault_generic(soap, kActionFailedRow, text);
-        g_free(text);
-        return nullptr;
-    }
-    char *copy = xsoap_strdup(soap, value);
-    g_free(value);
-    return copy;
 }
 
 } // namespace
@@ -134,11 +119,13 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
 {
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
-    if (!(response->Manufacturer = read_parameter(soap, "root.Brand.Brand")) ||
-        !(response->Model = read_parameter(soap, "root.Brand.ProdShortName")) ||
-        !(response->FirmwareVersion = read_parameter(soap, "root.Properties.Firmware.Version")) ||
-        !(response->SerialNumber = read_parameter(soap, "root.Properties.System.SerialNumber")) ||
-        !(response->HardwareId = read_parameter(soap, "root.Properties.System.HardwareID")))
+    DeviceInformation information;
+    if (!read_device_information(soap, information))
         return SOAP_FAULT;
+    response->Manufacturer = information.manufacturer;
+    response->Model = information.model;
+    response->FirmwareVersion = information.firmware_version;
+    response->SerialNumber = information.serial_number;
+    response->HardwareId = information.hardware_id;
     return SOAP_OK;
 }

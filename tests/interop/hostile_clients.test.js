@@ -260,6 +260,19 @@ describe('the device service against hostile clients', () => {
     });
   });
 
+  it('answers GetDeviceInformation with a failed action naming a parameter the camera lacks', async () => {
+    await camera.setScenario(camera.originalScenario.replace(/^root\.Properties\.System\.HardwareID=.*\n/m, ''));
+    try {
+      const { status, xml } = await post(camera, envelope('<tds:GetDeviceInformation/>', token(admin())));
+      assert.equal(status, 500, xml);
+      assert.deepEqual(await faultCodes(xml), ['Receiver', 'ter:Action']);
+      assert.match(xml, /root\.Properties\.System\.HardwareID/);
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
+    await probe();
+  });
+
   describe('clients that hold connections', () => {
     // Runs @attack (which returns a function that ends it) and probes three
     // times while it runs.

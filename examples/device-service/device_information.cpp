@@ -1,0 +1,46 @@
+#include "device_information.h"
+
+#include <glib.h>
+
+#include "operation_support.h"
+#include "rixutil.h"
+
+namespace rixdevice {
+
+namespace {
+
+constexpr const char *kNotAvailable = "Param Not Available";
+
+} // namespace
+
+bool read_device_information(struct soap *soap, DeviceInformation &information)
+{
+    const char *names[] = {"root.Brand.Brand", "root.Brand.ProdShortName", "root.Properties.Firmware.Version",
+                           "root.Properties.System.SerialNumber", "root.Properties.System.HardwareID", nullptr};
+    char **fields[] = {&information.manufacturer, &information.model, &information.firmware_version,
+                       &information.serial_number, &information.hardware_id};
+    GVariant *values = rix_util_get_parameters(const_cast<gchar **>(names));
+    const char *missing = nullptr;
+    if (!values || !g_variant_is_of_type(values, G_VARIANT_TYPE("a{ss}"))) {
+        missing = "The device parameters cannot be read";
+    } else {
+        for (int i = 0; names[i] && !missing; i++) {
+            const char *value = nullptr;
+            if (!g_variant_lookup(values, names[i], "&s", &value) || g_str_equal(value, kNotAvailable))
+                missing = names[i];
+            else
+                *fields[i] = xsoap_strdup(soap, value);
+        }
+    }
+    if (values)
+        g_variant_unref(values);
+    if (!missing)
+        return true;
+    gchar *text = g_str_has_prefix(missing, "root.") ? g_strdup_printf("The device parameter %s cannot be read", missing)
+                                                    : g_strdup(missing);
+    soap_fault_generic(soap, kActionFailedRow, text);
+    g_free(text);
+    return false;
+}
+
+} // namespace rixdevice
