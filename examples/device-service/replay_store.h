@@ -3,10 +3,13 @@
  * threads rarely wait on each other; each shard holds a bounded number of
  * nonces, the oldest going first when it is full. A nonce need only be kept
  * while its token's creation time is inside the accepted window: past it,
- * the token is refused for its age anyway. */
+ * the token is refused for its age anyway. A nonce is kept as the first 16
+ * bytes of its SHA-256, whatever its length. */
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -27,13 +30,17 @@ public:
 
 private:
     static constexpr std::size_t kShards = 16;
+    using Key = std::array<std::uint8_t, 16>;
+    struct KeyHash {
+        std::size_t operator()(const Key &key) const;
+    };
     struct Entry {
         gint64 expiry;
-        std::string nonce;
+        Key key;
     };
     struct Shard {
         std::mutex lock;
-        std::unordered_set<std::string> nonces;
+        std::unordered_set<Key, KeyHash> keys;
         std::deque<Entry> order; // oldest first
     };
     std::size_t shard_capacity_;
