@@ -273,6 +273,33 @@ describe('the device service against hostile clients', () => {
     await probe();
   });
 
+  describe('relay settings', () => {
+    const settings = (relay, mode, delay, idle = 'open') => envelope('<tds:SetRelayOutputSettings>' +
+      `<tds:RelayOutputToken>${relay}</tds:RelayOutputToken><tds:Properties><tt:Mode>${mode}</tt:Mode>` +
+      `<tt:DelayTime>${delay}</tt:DelayTime><tt:IdleState>${idle}</tt:IdleState></tds:Properties>` +
+      '</tds:SetRelayOutputSettings>', token(admin()));
+    const relays = async () => (await post(camera, envelope('<tds:GetRelayOutputs/>', token(admin())))).xml
+      .replace(/<SOAP-ENV:Header>.*<\/SOAP-ENV:Header>/, '');
+    const refused = {
+      'a bistable relay with no delay': ['1', 'Bistable', 'PT0S', 'ter:ModeError'],
+      'a delay past 10000 seconds': ['1', 'Monostable', 'PT10001S', 'ter:ModeError'],
+      'a delay of a year': ['1', 'Monostable', 'P1Y', 'ter:ModeError'],
+      'a delay that is no duration': ['1', 'Monostable', 'soon', 'ter:ModeError'],
+      'the token of an input': ['0', 'Monostable', 'PT5S', 'ter:RelayToken'],
+      'an unknown token': ['7', 'Monostable', 'PT5S', 'ter:RelayToken'],
+    };
+    for (const [name, [relay, mode, delay, subcode]] of Object.entries(refused)) {
+      it(`refuses ${name} and changes nothing`, async () => {
+        const before = await relays();
+        const { status, xml } = await post(camera, settings(relay, mode, delay, 'closed'));
+        assert.equal(status, 400, xml);
+        assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:InvalidArgVal', subcode]);
+        assert.equal(await relays(), before);
+        assert.deepEqual(await camera.relayChanges(), []);
+      });
+    }
+  });
+
   describe('clients that hold connections', () => {
     // Runs @attack (which returns a function that ends it) and probes three
     // times while it runs.
