@@ -11,6 +11,7 @@
 namespace {
 
 platform_standin::CallControl<PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS + 1> control;
+bool store_on_failure = false;
 
 // Counts the call; FALSE with @error set when the test made it fail.
 bool admit(ParamFileCall call, const char *function, GError **error)
@@ -110,8 +111,11 @@ gboolean param_file_get_all_groups(const char *path, char ***groups, gsize *n_gr
 
 gboolean param_file_get_key_value_pairs_from_group(GError **error, const char *path, const char *group, ...)
 {
-    if (!admit(PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS, __func__, error))
+    GError *refusal = nullptr;
+    if (!admit(PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS, __func__, &refusal) && !store_on_failure) {
+        g_propagate_error(error, refusal);
         return FALSE;
+    }
     GKeyFile *file = load(path, error);
     if (!file)
         return FALSE;
@@ -138,17 +142,29 @@ gboolean param_file_get_key_value_pairs_from_group(GError **error, const char *p
         else
             g_free(value.text);
     }
+    if (ok && refusal) {
+        g_propagate_error(error, refusal);
+        return FALSE;
+    }
+    g_clear_error(&refusal);
     return ok ? TRUE : FALSE;
 }
 
 void param_file_control_reset(void)
 {
     control.reset();
+    store_on_failure = false;
 }
 
 void param_file_control_fail(ParamFileCall call, unsigned successes)
 {
     control.fail(call, successes);
+}
+
+void param_file_control_fail_after_storing(unsigned successes)
+{
+    control.fail(PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS, successes);
+    store_on_failure = true;
 }
 
 unsigned param_file_control_calls(ParamFileCall call)

@@ -24,6 +24,11 @@ void param_file_control_reset(void);
  * until the next reset. */
 void param_file_control_fail(ParamFileCall call, unsigned successes);
 
+/* As param_file_control_fail for the key-value read, but the failing call
+ * still hands the values it read to their destinations, as a reader may:
+ * the caller owns them then. */
+void param_file_control_fail_after_storing(unsigned successes);
+
 /* How often @call was made since the last reset. */
 unsigned param_file_control_calls(ParamFileCall call);
 

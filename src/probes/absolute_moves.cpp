@@ -8,13 +8,14 @@
 
 #include "glib_holders.h"
 #include "parameter_match.h"
+#include "ptz_cameras.h"
 
 namespace {
 
 // The support parameter names are formed in buffers that hold camera
 // numbers up to 99; a higher number's name is cut short and names no
 // parameter, so the walk ends there.
-constexpr gint64 kLastNamedCamera = 99;
+static_assert(rix::kLastNamedCamera == 99, "the support names' buffers hold two digits");
 
 bool pan_and_tilt(int camera)
 {
@@ -39,7 +40,7 @@ int some_camera_supports(bool (*supports)(int camera))
     rix::CharPtr text(rix_util_get_parameter("root.PTZ.NbrOfCameras"));
     if (!text)
         return 0;
-    gint64 cameras = std::min(g_ascii_strtoll(text.get(), nullptr, 0), kLastNamedCamera);
+    gint64 cameras = std::min<gint64>(g_ascii_strtoll(text.get(), nullptr, 0), rix::kLastNamedCamera);
     for (int camera = 1; camera <= cameras; camera++) {
         if (supports(camera))
             return 1;

@@ -35,11 +35,14 @@ char **profile_tokens(GError **error)
         if (!g_str_has_prefix(group, kProfilePrefix))
             continue;
         char *token = nullptr;
-        if (!param_file_get_key_value_pairs_from_group(error, path.c_str(), group, "Token", G_TYPE_STRING, &token,
-                                                       nullptr))
+        bool read = param_file_get_key_value_pairs_from_group(error, path.c_str(), group, "Token", G_TYPE_STRING,
+                                                              &token, nullptr);
+        // Owned whatever the result: a reader may store and then fail.
+        rix::CharPtr owned(token);
+        if (!read)
             return nullptr;
-        if (token)
-            g_ptr_array_add(tokens.get(), token);
+        if (owned)
+            g_ptr_array_add(tokens.get(), owned.release());
     }
     auto *vector = reinterpret_cast<char **>(g_ptr_array_free(tokens.release(), FALSE));
     return vector ? vector : g_new0(char *, 1);

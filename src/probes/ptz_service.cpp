@@ -5,8 +5,11 @@
  * when the library configuration enables them. */
 #include "rixutil.h"
 
+#include <algorithm>
+
 #include "library_config.h"
 #include "parameter_match.h"
+#include "ptz_cameras.h"
 
 namespace {
 
@@ -72,7 +75,9 @@ int rix_util_ptz_service_disabled(void) noexcept
     Rules rules = choose_rules();
     if (rules.switched_off)
         return 1;
-    int cameras = rix_util_ptz_nbr_of_cameras();
+    // The kept count may be anything up to INT_MAX; no camera is numbered
+    // beyond the last one that the absolute move probes can name.
+    int cameras = std::min(rix_util_ptz_nbr_of_cameras(), rix::kLastNamedCamera);
     for (int channel = 0; channel < cameras; channel++) {
         if (channel_usable(channel, rules.gate))
             return 0;

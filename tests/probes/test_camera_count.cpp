@@ -107,6 +107,12 @@ TEST(CameraCountThreads, FirstCallsAtOnceAgree)
     run_child("Threads");
 }
 
+// The device test walks the channels no further than cameras can be numbered.
+TEST(CameraCountWalk, EndsAtTheLastNumberedCamera)
+{
+    run_child("Walk");
+}
+
 // The children.
 
 class DISABLED_FreshProcess : public rixtest::SimTest {};
@@ -134,6 +140,15 @@ TEST_F(DISABLED_FreshProcess, Case)
         EXPECT_EQ(seen, std::vector<int>(8, seen[0]));
         EXPECT_TRUE(seen[0] == 4 || seen[0] == 5) << seen[0];
         EXPECT_EQ(rix_util_ptz_nbr_of_cameras(), seen[0]);
+        return;
+    }
+    if (g_strcmp0(name, "Walk") == 0) {
+        sim.set_parameter(kCameraCount, "2147483647");
+        ASSERT_EQ(rix_util_ptz_nbr_of_cameras(), G_MAXINT);
+        EXPECT_EQ(rix_util_ptz_service_disabled(), 1);
+        // The count, then one gate per channel 0 to 98.
+        EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "GetParameter"), 1u + 99u);
+        LogCapture::discard();
         return;
     }
     const CountCase *c = find_case(name);

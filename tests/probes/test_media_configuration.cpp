@@ -253,6 +253,11 @@ TEST_F(MediaConfiguration, ProfileNamesHandTheReadersErrorOn)
     param_file_control_fail(PARAM_FILE_CALL_GET_KEY_VALUE_PAIRS, 1);
     EXPECT_EQ(strv_names(), file_error + std::to_string(G_FILE_ERROR_IO));
     param_file_control_reset();
+    // A token that the failing reader stored is the library's to free (the
+    // leak checkers of the sanitizer and memcheck runs see it otherwise).
+    param_file_control_fail_after_storing(1);
+    EXPECT_EQ(strv_names(), file_error + std::to_string(G_FILE_ERROR_IO));
+    param_file_control_reset();
     param_file_control_fail(PARAM_FILE_CALL_GET_ALL_GROUPS, 0);
     EXPECT_EQ(joined_names(), file_error + std::to_string(G_FILE_ERROR_IO));
 
