@@ -10,11 +10,32 @@
  * gSOAP and ONVIF records of the daemon's bindings are only forward-declared
  * here, their definitions come from the bindings' own headers.
  *
+ * @section families The families, in the order of this header
+ *
+ * - @ref mainloop
+ * - @ref quittimer
+ * - @ref params
+ * - @ref dbusproperties
+ * - @ref integertext
+ * - @ref soapalloc
+ * - @ref userdata
+ * - @ref servicepaths
+ * - @ref faults
+ * - @ref security
+ * - @ref services
+ * - @ref io
+ * - @ref probes
+ * - @ref storage
+ * - @ref xsd
+ * - @ref names
+ * - @ref events
+ *
  * @section contract How each contract reads
  *
  * Every function states, after what it does:
- * - **Returns**: the result. int results are 0 on success and negative on
- *   failure; gboolean results are TRUE on success.
+ * - **Returns**: the result, as each function states: most int results are
+ *   0 on success and negative on failure, those of the security material
+ *   0 and 1; gboolean results are TRUE on success.
  * - **Ownership**: who frees what. "transfer full: free with g_free" means
  *   the result is the caller's, freed with the function named; "transfer
  *   none" means it stays the library's (or gSOAP's); "context memory" is
@@ -895,8 +916,9 @@ RIXUTIL_API void xsoap_get_soap_fault_message(struct soap *soap, char **code, ch
  * @return 0 when the set was written, else 1.
  * @ownership transfer none: @p record stays the caller's.
  * @threads any thread.
- * @failure 1. @p status (required) is first set to
- * #RIX_CERTIFICATE_SET_NOT_WRITTEN; an ID that the store does not know sets
+ * @failure 1. When the store cannot be opened (logged at
+ * #RIX_LOG_LEVEL_ERROR), @p status (required) is left untouched; otherwise it
+ * is first set to #RIX_CERTIFICATE_SET_NOT_WRITTEN; an ID that the store does not know sets
  * #RIX_CERTIFICATE_SET_UNKNOWN_ID; an ID known only as the other kind, or
  * any known ID among the trusted ones, sets #RIX_CERTIFICATE_SET_WRONG_KIND
  * with a warning. A failure of the store is logged at #RIX_LOG_LEVEL_ERROR
@@ -928,9 +950,10 @@ RIXUTIL_API int xsoap_certificate_from_xml_unsafe(const XsoapCertificateSet *rec
  * @return 0 when the set was read.
  * @ownership context memory.
  * @threads the thread that uses @p soap.
- * @failure 1 when it was not (no such set, or the store failed, logged at
- * #RIX_LOG_LEVEL_ERROR), *@p out then holding three empty lists, or NULL
- * when context memory ran out.
+ * @failure 1 when it was not: no such set (not logged), or the store failed
+ * (logged at #RIX_LOG_LEVEL_ERROR). *@p out then holds three empty lists,
+ * also when context memory ran out while they were filled; it is NULL when
+ * the record itself could not be allocated.
  */
 RIXUTIL_API int xsoap_certificate_to_xml(XsoapCertificateSet **out, struct soap *soap,
                                          const char *set_name) RIX_NOEXCEPT;
@@ -957,15 +980,17 @@ RIXUTIL_API int xsoap_cipher_from_xml(char **out, const XsoapStringList *list) R
  * text gives a list of size 0. Names are not checked.
  * @ownership context memory.
  * @threads the thread that uses @p soap.
- * @failure *@p out is NULL when context memory ran out; the empty item
- * allocation of an empty text is logged as an invalid size.
+ * @failure *@p out is NULL when the list record cannot be allocated, and an
+ * empty list when its items cannot; the empty item allocation of an empty
+ * text is logged as an invalid size.
  */
 RIXUTIL_API void xsoap_cipher_to_xml(XsoapStringList **out, struct soap *soap, const char *ciphers) RIX_NOEXCEPT;
 
 /**
  * The Base64 text of a certificate's DER, cut from the PEM text @p pem
- * (required, writable): the body of the first block whose header holds
- * "CERT" (the lines after that header line up to the footer), with its line
+ * (required, writable): the block is found by the first "CERT" anywhere in
+ * the text (in a header line or not), and its body is the lines after the
+ * line that holds it, up to the footer; with its line
  * breaks left out, in one line; carriage returns are kept; nothing is
  * decoded. On success *@p out (required) receives it and @p pem is cut at
  * the end of the body's last line: the footer and all after it are lost.
@@ -1122,7 +1147,7 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
  * The camera's numbered I/O ports: counting them, listing and configuring
  * digital inputs, switching and configuring relay outputs.
  *
- * A port is named by its token, its index in decimal as `%d` writes a
+ * A port is named by its token, its index in decimal as `%%d` writes a
  * non-negative int ("0", "1", "12": no sign, blank or leading zero); any
  * other text names no port. A port's direction is the device parameter
  * `root.IOPort.I<token>.Direction`: a value ending in "nput" makes it a
@@ -1561,8 +1586,8 @@ RIXUTIL_API int rix_parse_xsd_date_time(const char *text, gint64 *seconds) RIX_N
 
 /**
  * Writes @p seconds as an XSD duration: "-" for a negative count, then "P",
- * the days (`%dD`) if there is a whole day, then "T" and the non-zero
- * hours, minutes and seconds (`%dH`, `%dM`, `%dS`); zero is "PT0S". Years
+ * the days (`%%dD`) if there is a whole day, then "T" and the non-zero
+ * hours, minutes and seconds (`%%dH`, `%%dM`, `%%dS`); zero is "PT0S". Years
  * and months are never written.
  * @return the text.
  * @ownership transfer full: free with g_free.
