@@ -43,7 +43,7 @@ void set_audio_sources(Simulator &sim, const std::vector<bool> &support)
 
 void add_audio_control_service(Simulator &sim)
 {
-    sim.add_hooks({nullptr, load, nullptr});
+    sim.add_hooks({nullptr, load, nullptr, nullptr});
 }
 
 } // namespace rixsim

@@ -59,7 +59,7 @@ void set_lens_selection_program(const std::string &path, const std::string &wrap
 
 void add_lens_selection_service(Simulator &sim)
 {
-    sim.add_hooks({nullptr, load, nullptr});
+    sim.add_hooks({nullptr, load, nullptr, nullptr});
 }
 
 } // namespace rixsim

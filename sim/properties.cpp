@@ -110,7 +110,7 @@ void reset(Simulator &sim)
 
 void add_property_service(Simulator &sim)
 {
-    sim.add_hooks({reset, nullptr, nullptr});
+    sim.add_hooks({reset, nullptr, nullptr, nullptr});
 }
 
 void Simulator::set_property(const std::string &bus_name, const std::string &path,

@@ -8,6 +8,7 @@ namespace rixsim {
 void add_parameter_service(Simulator &sim);
 void add_storage_service(Simulator &sim);
 void add_property_service(Simulator &sim);
+void add_activation_service(Simulator &sim);
 void add_system_operations_service(Simulator &sim);
 void add_audio_control_service(Simulator &sim);
 void add_lens_selection_service(Simulator &sim);
@@ -19,6 +20,7 @@ void add_builtin_services(Simulator &sim)
     add_parameter_service(sim);
     add_storage_service(sim);
     add_property_service(sim);
+    add_activation_service(sim);
     add_system_operations_service(sim);
     add_audio_control_service(sim);
     add_lens_selection_service(sim);

@@ -1,6 +1,5 @@
 /* The simulator's core, a bus host: the serving thread, object registration
- * and dispatch, bus name ownership and activation, fault arming and the call
- * log. The services, their stores and the scenario file are in files of
+ * and dispatch, bus name ownership, fault arming and the call log. The services, their stores and the scenario file are in files of
  * their own (services.cpp lists them). */
 #include "simulator.h"
 
@@ -9,7 +8,6 @@
 
 #include <glib/gstdio.h>
 
-#include "activated_services.h"
 #include "glib_holders.h"
 #include "gmutex.h"
 
@@ -93,16 +91,12 @@ struct Simulator::Impl {
     std::vector<ServiceHooks> hooks;
     std::map<std::type_index, std::shared_ptr<void>> states; // of the services
     std::set<std::string> absent;
-    std::set<std::string> activatable;
-    std::map<std::string, std::string> activation_programs; // Exec lines; default /bin/false
-    std::string service_dir;
     std::map<std::string, Fault> faults; // by interface + method
     std::vector<Call> log;
 
     // Serialises bus name and registration changes.
     std::mutex names_mutex;
     std::set<std::string> owned;
-    std::optional<std::map<std::string, std::string>> written_activatable; // what the service dir holds
 
     GDBusConnection *connection = nullptr;
     GMainContext *context = nullptr;
@@ -113,7 +107,6 @@ struct Simulator::Impl {
     void apply_registrations();
     void unregister_all();
     void sync_names();
-    void sync_activatable();
     void update();
     void dispatch(const std::string &key, GDBusMethodInvocation *invocation, const char *method,
                   GVariant *parameters, const Fault *fault);
@@ -401,53 +394,6 @@ void Simulator::Impl::sync_names()
     owned = names;
 }
 
-// Writes one .service file per activatable name and makes the bus read them.
-// A service that the bus started from a file that is now gone or changed is
-// stopped, so that the next call starts it as the new file says.
-void Simulator::Impl::sync_activatable()
-{
-    std::string dir;
-    std::map<std::string, std::string> names; // and their programs
-    {
-        std::lock_guard<std::recursive_mutex> lock(mutex);
-        dir = service_dir;
-        for (const auto &name : activatable) {
-            auto program = activation_programs.find(name);
-            names[name] = program != activation_programs.end() ? program->second : "/bin/false";
-        }
-    }
-    if (dir.empty())
-        return;
-    std::lock_guard<std::mutex> names_lock(names_mutex);
-    if (written_activatable == names)
-        return;
-    std::map<std::string, std::string> previous = written_activatable.value_or(names);
-    written_activatable = names;
-    GDir *d = g_dir_open(dir.c_str(), 0, nullptr);
-    if (d) {
-        while (const char *entry = g_dir_read_name(d)) {
-            std::string file = entry;
-            if (g_str_has_suffix(entry, ".service") && !names.count(file.substr(0, file.size() - 8)))
-                g_remove((dir + "/" + file).c_str());
-        }
-        g_dir_close(d);
-    }
-    for (const auto &[name, program] : names) {
-        std::string contents = "[D-BUS Service]\nName=" + name + "\nExec=" + program + "\n";
-        g_file_set_contents((dir + "/" + name + ".service").c_str(), contents.c_str(), -1, nullptr);
-    }
-    if (connection) {
-        call_bus(connection, "ReloadConfig", nullptr);
-        for (const auto &[name, program] : previous) {
-            auto now = names.find(name);
-            if (now == names.end() || now->second != program)
-                stop_activated_service(connection, name);
-        }
-    } else {
-        written_activatable.reset(); // tell the bus once connected
-    }
-}
-
 void Simulator::Impl::update()
 {
     std::lock_guard<std::mutex> names_lock(names_mutex);
@@ -492,7 +438,15 @@ bool Simulator::start(const char *address, GError **error)
         impl_->thread = g_thread_new("rix-camera-sim", serve, impl_.get());
     }
     impl_->update();
-    impl_->sync_activatable();
+    std::vector<StartHandler> starts;
+    {
+        auto lock = this->lock();
+        for (const ServiceHooks &hooks : impl_->hooks)
+            if (hooks.start)
+                starts.push_back(hooks.start);
+    }
+    for (StartHandler start : starts)
+        start(*this);
     return true;
 }
 
@@ -538,6 +492,12 @@ void Simulator::stop()
 bool Simulator::running() const
 {
     return impl_->connection != nullptr;
+}
+
+GDBusConnection *Simulator::connection() const
+{
+    std::lock_guard<std::mutex> names_lock(impl_->names_mutex);
+    return impl_->connection ? G_DBUS_CONNECTION(g_object_ref(impl_->connection)) : nullptr;
 }
 
 void Simulator::add_service(const ServiceDefinition &definition)
@@ -597,8 +557,6 @@ namespace {
 void clear_state(Simulator::Impl &impl)
 {
     impl.absent.clear();
-    impl.activatable.clear();
-    impl.activation_programs.clear();
     impl.faults.clear();
     impl.log.clear();
 }
@@ -621,7 +579,6 @@ void Simulator::reset()
     for (ResetHandler reset : resets)
         reset(*this);
     impl_->update();
-    impl_->sync_activatable();
 }
 
 void Simulator::set_service_present(const std::string &bus_name, bool present)
@@ -640,42 +597,6 @@ bool Simulator::service_present(const std::string &bus_name) const
 {
     auto lock = this->lock();
     return !impl_->absent.count(bus_name);
-}
-
-void Simulator::set_activatable(const std::string &bus_name, bool activatable)
-{
-    {
-        auto lock = this->lock();
-        if (activatable)
-            impl_->activatable.insert(bus_name);
-        else
-            impl_->activatable.erase(bus_name);
-        impl_->activation_programs.erase(bus_name);
-    }
-    impl_->sync_activatable();
-}
-
-void Simulator::set_activatable_program(const std::string &bus_name, const std::string &command_line)
-{
-    {
-        auto lock = this->lock();
-        impl_->activatable.insert(bus_name);
-        impl_->activation_programs[bus_name] = command_line;
-    }
-    impl_->sync_activatable();
-}
-
-void Simulator::set_service_dir(const std::string &dir)
-{
-    {
-        auto lock = this->lock();
-        impl_->service_dir = dir;
-    }
-    {
-        std::lock_guard<std::mutex> names_lock(impl_->names_mutex);
-        impl_->written_activatable.reset();
-    }
-    impl_->sync_activatable();
 }
 
 void Simulator::arm_fault(const std::string &interface, const std::string &method, const Fault &fault)

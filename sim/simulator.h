@@ -89,6 +89,9 @@ using StopHandler = void (*)(Simulator &sim);
 // Takes the service's groups from a scenario key file; FALSE with @error
 // rejects the scenario.
 using LoadHandler = bool (*)(Simulator &sim, GKeyFile *scenario, GError **error);
+// Tells the bus what the service set up before the simulator was connected
+// (Simulator::start, once its objects are on the bus).
+using StartHandler = void (*)(Simulator &sim);
 
 // A service object: one interface on one object path, owned by one bus name.
 struct ServiceDefinition {
@@ -110,6 +113,7 @@ struct ServiceHooks {
     ResetHandler reset = nullptr;
     LoadHandler load = nullptr; // runs after the services' own, in the order added
     StopHandler stop = nullptr;
+    StartHandler start = nullptr;
 };
 
 class Simulator {
@@ -127,6 +131,9 @@ public:
     // (a relay's running sequence) ends.
     void stop();
     bool running() const;
+    // The connection it serves on (a new reference; NULL when stopped), for
+    // services that talk to the bus daemon themselves.
+    GDBusConnection *connection() const;
 
     // Adds a service object; before or after start(). A later definition
     // with the same path and interface replaces the earlier one.
@@ -155,8 +162,9 @@ public:
     // it fail in the bus daemon as on a camera where it is not running.
     void set_service_present(const std::string &bus_name, bool present);
     bool service_present(const std::string &bus_name) const;
-    // Whether the bus lists @bus_name in ListActivatableNames (needs
-    // set_service_dir: the bus environment does that).
+    // D-Bus activation (activation.cpp). Whether the bus lists @bus_name in
+    // ListActivatableNames (needs set_service_dir: the bus environment does
+    // that).
     void set_activatable(const std::string &bus_name, bool activatable);
     // Makes @bus_name activatable, the bus starting it with @command_line (a
     // .service file's Exec line) when a call asks for it. A started service
