@@ -1,5 +1,6 @@
-/* The duration parser against the grammar applied literally, which splits
- * with g_regex_split_simple and so compiles the expression on every call. */
+/* The duration parser against the grammar applied with its regular
+ * expression compiled once, and, as a figure, applied literally, which
+ * compiles the expression on every call. */
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -26,16 +27,22 @@ void parse_all(benchmark::State &state)
 }
 
 BENCHMARK_TEMPLATE(parse_all, int, rixtest::literal_parse_duration)->Name("duration/literal");
+BENCHMARK_TEMPLATE(parse_all, int, rixtest::compiled_once_parse_duration)->Name("duration/expression");
 BENCHMARK_TEMPLATE(parse_all, int, rix_parse_xsd_duration)->Name("duration/library");
 BENCHMARK_TEMPLATE(parse_all, double, rixtest::literal_parse_durationd)->Name("durationd/literal");
+BENCHMARK_TEMPLATE(parse_all, double, rixtest::compiled_once_parse_durationd)->Name("durationd/expression");
 BENCHMARK_TEMPLATE(parse_all, double, rix_parse_xsd_durationd)->Name("durationd/library");
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // At least 50 times the throughput of the literal form.
+    // At least 20 times the throughput of the expression compiled once.
+    constexpr double kLimit = 0.05;
     return rixbench::run(argc, argv,
-                         {{"duration", "duration/literal", "duration/library", 0.02},
-                          {"durationd", "durationd/literal", "durationd/library", 0.02}});
+                         {{"duration / expression compiled once", "duration/expression", "duration/library", kLimit},
+                          {"durationd / expression compiled once", "durationd/expression", "durationd/library",
+                           kLimit},
+                          {"duration / literal", "duration/literal", "duration/library", 0},
+                          {"durationd / literal", "durationd/literal", "durationd/library", 0}});
 }

@@ -40,8 +40,24 @@ bool add_field(const char *token, int multiplier, double &total)
     return true;
 }
 
+// The tokens of @rest: the expression split with g_regex_split_simple,
+// compiled for the call, or with the one expression compiled once.
+using Split = gchar **(*)(const char *rest);
+
+gchar **split_compiling(const char *rest)
+{
+    return g_regex_split_simple(duration_pattern, rest, GRegexCompileFlags(0), GRegexMatchFlags(0));
+}
+
+gchar **split_compiled_once(const char *rest)
+{
+    static GRegex *const expression = g_regex_new(duration_pattern, GRegexCompileFlags(0), GRegexMatchFlags(0),
+                                                  nullptr);
+    return g_regex_split(expression, rest, GRegexMatchFlags(0));
+}
+
 template <typename Number>
-int literal_parse(const char *text, Number *seconds)
+int literal_parse(const char *text, Number *seconds, Split split = split_compiling)
 {
     if (!text || std::strlen(text) < 3)
         return -1;
@@ -58,8 +74,7 @@ int literal_parse(const char *text, Number *seconds)
     }
 
     // A subject that is not UTF-8 makes the split fail with NULL: no tokens.
-    gchar **tokens = g_regex_split_simple(duration_pattern, rest, GRegexCompileFlags(0),
-                                          GRegexMatchFlags(0));
+    gchar **tokens = split(rest);
     Number total = 0;
     bool designator = false, value_seen = false, years_or_months = false;
     int result = 0;
@@ -118,6 +133,16 @@ int literal_parse_duration(const char *text, int *seconds)
 int literal_parse_durationd(const char *text, double *seconds)
 {
     return literal_parse(text, seconds);
+}
+
+int compiled_once_parse_duration(const char *text, int *seconds)
+{
+    return literal_parse(text, seconds, split_compiled_once);
+}
+
+int compiled_once_parse_durationd(const char *text, double *seconds)
+{
+    return literal_parse(text, seconds, split_compiled_once);
 }
 
 } // namespace rixtest

@@ -11,4 +11,9 @@ extern const char duration_pattern[];
 int literal_parse_duration(const char *text, int *seconds);
 int literal_parse_durationd(const char *text, double *seconds);
 
+/* The same with the expression compiled once for the process: the fair
+ * baseline of a parser's speed. */
+int compiled_once_parse_duration(const char *text, int *seconds);
+int compiled_once_parse_durationd(const char *text, double *seconds);
+
 } // namespace rixtest
