@@ -1,6 +1,6 @@
 /* Cipher-list checks against the bare OpenSSL steps that they are made of,
- * and the PEM body cut against what a caller would do without it: decode
- * the certificate with OpenSSL and encode its DER as Base64. Times drift with
+ * and the PEM body cut against what a caller would do without it: read the
+ * PEM block with OpenSSL's reader and encode its DER bytes as Base64. Times drift with
  * the load of the machine, so both pairs are repeated, interleaved and
  * compared on their medians. */
 #include <cstring>
@@ -54,18 +54,26 @@ void cipher_from_xml(benchmark::State &state)
     }
 }
 
-void openssl_der_base64(benchmark::State &state)
+// OpenSSL's own PEM reader, which decodes the Base64 body into the DER
+// bytes without parsing the certificate, and the DER encoded as Base64.
+void openssl_pem_base64(benchmark::State &state)
 {
     for (auto _ : state) {
         BIO *bio = BIO_new_mem_buf(server_pem.data(), static_cast<int>(server_pem.size()));
-        X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+        char *name = nullptr, *header = nullptr;
         unsigned char *der = nullptr;
-        int length = i2d_X509(certificate, &der);
-        gchar *text = g_base64_encode(der, length);
+        long length = 0;
+        if (!PEM_read_bio(bio, &name, &header, &der, &length)) {
+            BIO_free(bio);
+            state.SkipWithError("OpenSSL read no PEM block");
+            break;
+        }
+        gchar *text = g_base64_encode(der, static_cast<gsize>(length));
         benchmark::DoNotOptimize(text);
         g_free(text);
+        OPENSSL_free(name);
+        OPENSSL_free(header);
         OPENSSL_free(der);
-        X509_free(certificate);
         BIO_free(bio);
     }
 }
@@ -85,7 +93,7 @@ void pem_to_der_base64(benchmark::State &state)
 
 BENCHMARK(bare_openssl_ciphers)->Apply(rixbench::repeated);
 BENCHMARK(cipher_from_xml)->Apply(rixbench::repeated);
-BENCHMARK(openssl_der_base64)->Apply(rixbench::repeated);
+BENCHMARK(openssl_pem_base64)->Apply(rixbench::repeated);
 BENCHMARK(pem_to_der_base64)->Apply(rixbench::repeated);
 
 } // namespace
@@ -104,6 +112,6 @@ int main(int argc, char **argv)
     return rixbench::run_interleaved(argc, argv,
                                      {{"cipher list of five names / bare OpenSSL steps",
                                        median("bare_openssl_ciphers"), median("cipher_from_xml"), 1.1},
-                                      {"PEM to DER Base64 / OpenSSL decode and Base64 encode",
-                                       median("openssl_der_base64"), median("pem_to_der_base64"), 0}});
+                                      {"PEM to DER Base64 / OpenSSL PEM reader and Base64 encode",
+                                       median("openssl_pem_base64"), median("pem_to_der_base64"), 0.5}});
 }
