@@ -1,7 +1,7 @@
 /* The baseline of the device service's load figures: a bare gSOAP server of
  * the same generated skeleton that answers every operation with a constant
  * record, without librixutil, the camera's services or security, one thread
- * per connection. Prints "ready URL" once it serves on a free loopback port,
+ * per connection, which it keeps after a fault. Prints "ready URL" once it serves on a free loopback port,
  * and serves until killed. */
 #include <cstdio>
 
@@ -11,10 +11,57 @@
 
 namespace {
 
+/* The fault of @soap's error, sent as soap_send_fault sends it but with the
+ * connection kept open for the next request. */
+bool send_fault_keeping_connection(struct soap *soap)
+{
+    const int keep_alive = soap->keep_alive;
+    soap_set_fault(soap);
+    soap->keep_alive = keep_alive;
+    soap_serializeheader(soap);
+    soap_serializefault(soap);
+    auto put_envelope = [](struct soap *s) {
+        return soap_envelope_begin_out(s) || soap_putheader(s) || soap_body_begin_out(s) || soap_putfault(s) ||
+               soap_body_end_out(s) || soap_envelope_end_out(s);
+    };
+    soap_begin_count(soap);
+    if ((soap->mode & SOAP_IO_LENGTH) && put_envelope(soap))
+        return false;
+    soap_end_count(soap);
+    if (soap_response(soap, SOAP_FAULT) || put_envelope(soap) || soap_end_send(soap))
+        return false;
+    return soap->keep_alive != 0;
+}
+
+/* One request of a connection; false when the connection ends. A request
+ * for an operation the skeleton lacks is answered with the fault and the
+ * connection kept, as any other answer keeps it: the client sends each
+ * request whole and waits for its answer, and what is left of one request
+ * in the input buffer goes with it. */
+bool serve_request(struct soap *soap)
+{
+    if (soap_begin_serve(soap))
+        return false;
+    if (soap_serve_request(soap) == SOAP_OK)
+        return true;
+    if (soap->error == SOAP_NO_METHOD)
+        return send_fault_keeping_connection(soap);
+    soap_send_fault(soap);
+    return false;
+}
+
 gpointer serve(gpointer data)
 {
     auto *soap = static_cast<struct soap *>(data);
-    soap_serve(soap);
+    soap->keep_alive = soap->max_keep_alive + 1;
+    do {
+        if (soap->keep_alive > 0 && soap->max_keep_alive > 0)
+            soap->keep_alive--;
+        if (!serve_request(soap))
+            break;
+        soap_destroy(soap);
+        soap_end(soap);
+    } while (soap->keep_alive);
     soap_destroy(soap);
     soap_end(soap);
     soap_free(soap);

@@ -3,8 +3,10 @@
 // answer, with 1 and 8 concurrent keep-alive clients on loopback, each as a
 // ratio against a bare gSOAP server of the same skeleton that answers with
 // a constant record (so the ratio is the cost of the library, the camera's
-// services and the security check per request). Bounded: every run lasts
-// RIX_LOAD_SECONDS (default 2) seconds.
+// services and the security check per request). The two servers are
+// measured in turn, in slices, and the connections each needed are shown:
+// the bare server keeps a connection after a fault, the daemon closes it.
+// Bounded: every run lasts RIX_LOAD_SECONDS (default 2) seconds per server.
 //
 // The operations, each with a fresh UsernameToken per request:
 // GetRelayOutputs (the relays' options, then each relay's direction and
@@ -32,12 +34,12 @@ async function startBare() {
   return { child, hostname: url.hostname, port: Number(url.port), path: url.pathname };
 }
 
-// @clients keep-alive connections each sending @payload() in turn for the
-// run's time; resolves with requests per second and latencies in ms.
-async function run(server, payload, clients) {
+// @clients keep-alive connections each sending @payload() in turn for
+// @milliseconds, the requests' latencies (ms) added to @into.latencies and
+// the connections opened counted in @into.connections.
+async function run(server, payload, clients, milliseconds, into) {
   const agent = new http.Agent({ keepAlive: true, maxSockets: clients });
-  const latencies = [];
-  const end = Date.now() + seconds * 1000;
+  const end = Date.now() + milliseconds;
   const one = () => new Promise((resolve, reject) => {
     const body = Buffer.from(payload());
     const start = process.hrtime.bigint();
@@ -45,9 +47,11 @@ async function run(server, payload, clients) {
       hostname: server.hostname, port: server.port, path: server.path, method: 'POST', agent,
       headers: { 'Content-Type': 'application/soap+xml; charset=utf-8', 'Content-Length': body.length },
     }, (response) => {
+      if (!request.reusedSocket)
+        into.connections++;
       response.resume();
       response.on('end', () => {
-        latencies.push(Number(process.hrtime.bigint() - start) / 1e6);
+        into.latencies.push(Number(process.hrtime.bigint() - start) / 1e6);
         resolve();
       });
     });
@@ -58,13 +62,28 @@ async function run(server, payload, clients) {
     while (Date.now() < end)
       await one();
   };
-  const started = Date.now();
+  const started = process.hrtime.bigint();
   await Promise.all(Array.from({ length: clients }, loop));
-  const elapsed = (Date.now() - started) / 1000;
+  into.seconds += Number(process.hrtime.bigint() - started) / 1e9;
   agent.destroy();
-  latencies.sort((a, b) => a - b);
-  const at = (p) => latencies[Math.min(latencies.length - 1, Math.floor(latencies.length * p))];
-  return { rps: latencies.length / elapsed, p50: at(0.5), p90: at(0.9), p99: at(0.99) };
+}
+
+// Both servers in turn, daemon-bare-bare-daemon, in slices of the run's
+// time, so that a drift of the machine's load touches both alike.
+async function interleaved(servers, payload, clients) {
+  const slices = 8;
+  const results = servers.map(() => ({ latencies: [], connections: 0, seconds: 0 }));
+  for (let slice = 0; slice < slices; slice++) {
+    const order = slice % 2 === 0 ? [0, 1] : [1, 0];
+    for (const which of order)
+      await run(servers[which], payload, clients, (seconds * 1000) / slices, results[which]);
+  }
+  return results.map((r) => {
+    r.latencies.sort((a, b) => a - b);
+    const at = (p) => r.latencies[Math.min(r.latencies.length - 1, Math.floor(r.latencies.length * p))];
+    return { rps: r.latencies.length / r.seconds, p50: at(0.5), p90: at(0.9), p99: at(0.99),
+             connections: r.connections };
+  });
 }
 
 (async () => {
@@ -76,12 +95,11 @@ async function run(server, payload, clients) {
     ['GetDeviceInformation', () => envelope('<tds:GetDeviceInformation/>', token())],
     ['fault (unknown operation)', () => envelope('<tds:GetZoomLevel/>')],
   ];
-  const fmt = (r) => `${r.rps.toFixed(0).padStart(6)} req/s  p50 ${r.p50.toFixed(2)} p90 ${r.p90.toFixed(2)} p99 ${r.p99.toFixed(2)} ms`;
+  const fmt = (r) => `${r.rps.toFixed(0).padStart(6)} req/s  p50 ${r.p50.toFixed(2)} p90 ${r.p90.toFixed(2)} p99 ${r.p99.toFixed(2)} ms  ${r.connections} connections`;
   try {
     for (const [name, payload] of cases) {
       for (const clients of [1, 8]) {
-        const daemon = await run(camera, payload, clients);
-        const baseline = await run(bare, payload, clients);
+        const [daemon, baseline] = await interleaved([camera, bare], payload, clients);
         console.log(`${name}, ${clients} client${clients > 1 ? 's' : ''}:`);
         console.log(`  rix-device-service ${fmt(daemon)}`);
         console.log(`  bare gSOAP server  ${fmt(baseline)}`);
