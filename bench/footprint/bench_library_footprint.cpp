@@ -1,9 +1,11 @@
 /* Figures of the library itself, to keep rather than limits: its stripped
- * size, and what loading it (with the platform libraries it needs, lazily
- * bound as a daemon links it) adds to a process that already has what the
- * daemon links anyway (GLib, GIO, gSOAP, the daemon's bindings, OpenSSL):
- * resident memory and time, each the median over fresh processes, since a
- * library loads once per process. */
+ * size and the text and data in it, and what loading it (with the platform
+ * libraries it needs, lazily bound as a daemon links it) into a process that
+ * already has what the daemon links anyway (GLib, GIO, gSOAP, the daemon's
+ * bindings, OpenSSL) costs: the private dirty memory of the library's own
+ * mappings (what each daemon process pays for it; clean file pages are
+ * shared with every other process) and the time, each the median over fresh
+ * processes, since a library loads once per process. */
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -25,16 +27,26 @@ namespace {
 constexpr int kProcesses = 21;
 constexpr char kChild[] = "--load-once";
 
-long resident_kb()
+// The private dirty memory of this process's mappings of @library, in KB.
+long private_dirty_kb(const char *library)
 {
-    long size = 0, resident = 0;
-    FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
+    FILE *smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps)
         return -1;
-    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
-        resident = -1;
-    std::fclose(statm);
-    return resident < 0 ? -1 : resident * (sysconf(_SC_PAGESIZE) / 1024);
+    char line[4096];
+    bool ours = false;
+    long total = 0;
+    while (std::fgets(line, sizeof line, smaps)) {
+        long kb = 0;
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        if (std::strchr(line, '-') && std::strchr(line, '-') < std::strchr(line, ' ')) {
+            ours = std::strstr(line, library) != nullptr;
+        } else if (ours && std::sscanf(line, "Private_Dirty: %ld kB", &kb) == 1) {
+            total += kb;
+        }
+    }
+    std::fclose(smaps);
+    return total;
 }
 
 double now_us()
@@ -45,7 +57,7 @@ double now_us()
 }
 
 // In a fresh process: loads the library once and prints the time it took and
-// the resident memory it added.
+// the private dirty memory of the library's own mappings.
 int load_once()
 {
     // What the daemon has before it loads the library, made to be used.
@@ -55,47 +67,72 @@ int load_once()
     g_object_unref(object);
     (void)g_io_error_quark();
 
-    long before_kb = resident_kb();
     double start = now_us();
     void *library = dlopen(RIXUTIL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
     double took = now_us() - start;
-    long after_kb = resident_kb();
     if (!library) {
         std::fprintf(stderr, "%s\n", dlerror());
         return 1;
     }
-    std::printf("%.1f %ld\n", took, after_kb - before_kb);
+    gchar *name = g_path_get_basename(RIXUTIL_LIBRARY);
+    std::printf("%.1f %ld\n", took, private_dirty_kb(name));
+    g_free(name);
     SSL_CTX_free(ssl);
     soap_free(soap);
     return 0;
 }
 
-// The size of the library once stripped, as it is installed on the camera.
-long stripped_size()
+// Runs @argv; its standard output (free with g_free), or NULL.
+gchar *run(gchar **argv)
 {
+    gchar *output = nullptr;
+    gint wait_status = 0;
+    GError *error = nullptr;
+    if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &output, nullptr,
+                      &wait_status, &error) ||
+        !g_spawn_check_wait_status(wait_status, &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error->message);
+        g_error_free(error);
+        g_free(output);
+        return nullptr;
+    }
+    return output;
+}
+
+struct Sizes {
+    long file = -1;          // the stripped file
+    long text_and_data = -1; // its loadable text and data, as size(1) counts them
+};
+
+// The library once stripped, as it is installed on the camera.
+Sizes stripped_sizes()
+{
+    Sizes sizes;
     gchar *directory = g_dir_make_tmp("rixutil-strip-XXXXXX", nullptr);
     if (!directory)
-        return -1;
+        return sizes;
     gchar *stripped = g_build_filename(directory, "librixutil.so", nullptr);
     gchar *strip_argv[] = {const_cast<gchar *>("strip"), const_cast<gchar *>("-o"), stripped,
                            const_cast<gchar *>(RIXUTIL_LIBRARY), nullptr};
-    gint wait_status = 0;
-    GError *error = nullptr;
+    gchar *size_argv[] = {const_cast<gchar *>("size"), stripped, nullptr};
     struct stat file {};
-    long size = -1;
-    if (g_spawn_sync(nullptr, strip_argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                     &wait_status, &error) &&
-        g_spawn_check_wait_status(wait_status, &error) && stat(stripped, &file) == 0)
-        size = file.st_size;
-    if (error) {
-        std::fprintf(stderr, "strip: %s\n", error->message);
-        g_error_free(error);
+    gchar *stripped_output = run(strip_argv);
+    if (stripped_output && stat(stripped, &file) == 0) {
+        sizes.file = file.st_size;
+        // "   text    data     bss     dec     hex filename", then the figures.
+        gchar *table = run(size_argv);
+        const char *figures = table ? std::strchr(table, '\n') : nullptr;
+        long text = 0, data = 0;
+        if (figures && std::sscanf(figures, "%ld %ld", &text, &data) == 2)
+            sizes.text_and_data = text + data;
+        g_free(table);
     }
+    g_free(stripped_output);
     g_remove(stripped);
     g_rmdir(directory);
     g_free(stripped);
     g_free(directory);
-    return size;
+    return sizes;
 }
 
 double median(std::vector<double> values)
@@ -111,35 +148,28 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], kChild) == 0)
         return load_once();
 
-    long stripped_bytes = stripped_size();
-    if (stripped_bytes < 0)
+    const Sizes sizes = stripped_sizes();
+    if (sizes.file < 0 || sizes.text_and_data < 0)
         return 1;
-    std::vector<double> times, residents;
+    std::vector<double> times, dirty;
     for (int i = 0; i < kProcesses; i++) {
         gchar *child_argv[] = {argv[0], const_cast<gchar *>(kChild), nullptr};
-        gchar *output = nullptr;
-        gint wait_status = 0;
-        GError *error = nullptr;
-        if (!g_spawn_sync(nullptr, child_argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &output, nullptr,
-                          &wait_status, &error) ||
-            !g_spawn_check_wait_status(wait_status, &error)) {
-            std::fprintf(stderr, "loading the library: %s\n", error->message);
-            g_error_free(error);
-            g_free(output);
+        gchar *output = run(child_argv);
+        if (!output)
             return 1;
-        }
-        double took = 0, resident = 0;
-        if (std::sscanf(output, "%lf %lf", &took, &resident) == 2) {
+        double took = 0, private_dirty = 0;
+        if (std::sscanf(output, "%lf %lf", &took, &private_dirty) == 2 && private_dirty >= 0) {
             times.push_back(took);
-            residents.push_back(resident);
+            dirty.push_back(private_dirty);
         }
         g_free(output);
     }
     if (times.empty())
         return 1;
-    std::printf("figure stripped size of librixutil: %.1f KB\n", stripped_bytes / 1024.0);
-    std::printf("figure loading librixutil, resident memory added: %.0f KB (median of %zu processes)\n",
-                median(residents), residents.size());
+    std::printf("figure stripped size of librixutil: %.1f KB\n", sizes.file / 1024.0);
+    std::printf("figure text and data of the stripped librixutil: %.1f KB\n", sizes.text_and_data / 1024.0);
+    std::printf("figure loading librixutil, its private dirty memory: %.0f KB (median of %zu processes)\n",
+                median(dirty), dirty.size());
     std::printf("figure loading librixutil, time: %.0f us (median of %zu processes)\n", median(times),
                 times.size());
     return 0;
