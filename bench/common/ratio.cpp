@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -135,6 +136,58 @@ int interleaved_groups(int argc, char **argv, const std::vector<std::string> &gr
 std::string counter_of(const std::string &benchmark, const std::string &counter)
 {
     return benchmark + "#" + counter;
+}
+
+namespace {
+
+constexpr char kBaselineCounter[] = "baseline";
+constexpr char kCandidateCounter[] = "candidate";
+
+void run_pair(benchmark::State &state, const Call &baseline, const Call &candidate)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration spent[2] = {};
+    const Call *calls[2] = {&baseline, &candidate};
+    bool ok = true;
+    for (auto _ : state) {
+        const int first = static_cast<int>(state.iterations() % 2);
+        for (int side : {first, 1 - first}) {
+            const Clock::time_point start = Clock::now();
+            ok = (*calls[side])() && ok;
+            spent[side] += Clock::now() - start;
+        }
+        if (!ok) {
+            state.SkipWithError("a call failed");
+            return;
+        }
+    }
+    const double calls_made = static_cast<double>(state.iterations());
+    state.counters[kBaselineCounter] = std::chrono::duration<double>(spent[0]).count() / calls_made;
+    state.counters[kCandidateCounter] = std::chrono::duration<double>(spent[1]).count() / calls_made;
+}
+
+} // namespace
+
+void register_pair(const std::string &name, Call baseline, Call candidate)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [baseline, candidate](benchmark::State &state) {
+        run_pair(state, baseline, candidate);
+    })->Apply(repeated);
+}
+
+std::string pair_baseline(const std::string &name)
+{
+    return counter_of(median(name), kBaselineCounter);
+}
+
+std::string pair_candidate(const std::string &name)
+{
+    return counter_of(median(name), kCandidateCounter);
+}
+
+Ratio pair_ratio(const std::string &ratio_name, const std::string &name, double limit)
+{
+    return {ratio_name, pair_baseline(name), pair_candidate(name), limit};
 }
 
 double process_cpu_seconds()

@@ -8,6 +8,7 @@
  * steadier figure to compare on a busy machine. */
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ struct Figure {
 
 // The measure of @counter of @benchmark.
 std::string counter_of(const std::string &benchmark, const std::string &counter);
+
+// A baseline and a candidate measured in turn within one benchmark, for
+// calls whose times drift with the load of the machine faster than
+// interleaved repetitions follow: each iteration makes one call of each,
+// alternating which goes first, and the benchmark's counters are the time
+// of each per call. A call returns false when it failed. The benchmark is
+// registered as @name with repeated applied; compare it with pair_ratio.
+using Call = std::function<bool()>;
+void register_pair(const std::string &name, Call baseline, Call candidate);
+Ratio pair_ratio(const std::string &ratio_name, const std::string &name, double limit);
+// The measures of the two sides of the pair @name, for figures.
+std::string pair_baseline(const std::string &name);
+std::string pair_candidate(const std::string &name);
 
 // The processor time of the whole process, all threads, in seconds.
 double process_cpu_seconds();

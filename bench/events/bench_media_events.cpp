@@ -12,45 +12,36 @@
 
 namespace {
 
-void bare_profile_changed(benchmark::State &state)
+bool bare_profile_changed()
 {
     auto *producer = static_cast<EventProducer *>(events.producer);
-    for (auto _ : state) {
-        Event *event = event_producer_prepare_event(producer, events.profile_changed_id);
-        event_set_value(event, "Token", "Profile_1");
-        benchmark::DoNotOptimize(event_producer_send_event(producer, event, nullptr));
-        event_free(event);
-    }
+    Event *event = event_producer_prepare_event(producer, events.profile_changed_id);
+    event_set_value(event, "Token", "Profile_1");
+    bool sent = event_producer_send_event(producer, event, nullptr);
+    event_free(event);
+    return sent;
 }
 
-void library_profile_changed(benchmark::State &state)
+bool library_profile_changed()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rix_send_profile_changed_event("Profile_1"));
+    return rix_send_profile_changed_event("Profile_1");
 }
 
-void bare_configuration_changed(benchmark::State &state)
+bool bare_configuration_changed()
 {
     auto *producer = static_cast<EventProducer *>(events.producer);
-    for (auto _ : state) {
-        Event *event = event_producer_prepare_event(producer, events.configuration_changed_id);
-        event_set_value(event, "Token", "VideoEncoder_1");
-        event_set_value(event, "Type", "VideoEncoder");
-        benchmark::DoNotOptimize(event_producer_send_event(producer, event, nullptr));
-        event_free(event);
-    }
+    Event *event = event_producer_prepare_event(producer, events.configuration_changed_id);
+    event_set_value(event, "Token", "VideoEncoder_1");
+    event_set_value(event, "Type", "VideoEncoder");
+    bool sent = event_producer_send_event(producer, event, nullptr);
+    event_free(event);
+    return sent;
 }
 
-void library_configuration_changed(benchmark::State &state)
+bool library_configuration_changed()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rix_send_configuration_changed_event("VideoEncoder_1", "VideoEncoder"));
+    return rix_send_configuration_changed_event("VideoEncoder_1", "VideoEncoder");
 }
-
-BENCHMARK(bare_profile_changed)->Apply(rixbench::repeated);
-BENCHMARK(library_profile_changed)->Apply(rixbench::repeated);
-BENCHMARK(bare_configuration_changed)->Apply(rixbench::repeated);
-BENCHMARK(library_configuration_changed)->Apply(rixbench::repeated);
 
 } // namespace
 
@@ -62,10 +53,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the events were not declared at load\n");
         return 1;
     }
-    using rixbench::median;
-    return rixbench::run_interleaved(
-        argc, argv,
-        {{"profile changed event", median("bare_profile_changed"), median("library_profile_changed"), 1.1},
-         {"configuration changed event", median("bare_configuration_changed"),
-          median("library_configuration_changed"), 1.1}});
+    rixbench::register_pair("profile_changed", bare_profile_changed, library_profile_changed);
+    rixbench::register_pair("configuration_changed", bare_configuration_changed, library_configuration_changed);
+    return rixbench::run_interleaved(argc, argv,
+                                     {rixbench::pair_ratio("profile changed event", "profile_changed", 1.1),
+                                      rixbench::pair_ratio("configuration changed event", "configuration_changed",
+                                                           1.1)});
 }

@@ -2,9 +2,9 @@
  * make, on the simulated camera in this process: switching a monostable
  * relay (three parameter reads, the proxy of the I/O control service and
  * "StartActionSequence"), and listing the inputs of a camera of eight ports
- * (the two port counts, eight direction reads and four "Trig" reads). Every
- * benchmark is repeated, the repetitions are interleaved, and medians are
- * compared. */
+ * (the two port counts, eight direction reads and four "Trig" reads). Each
+ * pair is measured in turn within one benchmark, which is repeated, the
+ * repetitions interleaved, and medians are compared. */
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,76 +53,51 @@ GVariant *monostable_sequence(guint32 port, gint32 milliseconds)
     return g_variant_new("(uba(bi))", port, FALSE, &steps);
 }
 
-void bare_relay_switch(benchmark::State &state)
+bool bare_relay_switch()
 {
     const std::string base = std::string("root.IOPort.I") + kRelay;
-    for (auto _ : state) {
-        bool ok = bare_parameter(base + ".Direction") && bare_parameter(base + ".Output.Mode") &&
-                  bare_parameter(base + ".Output.DelayTime");
-        GDBusProxy *proxy = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE, nullptr,
-                                                          rixsim::kIOControlBusName, rixsim::kIOControlPath,
-                                                          rixsim::kIOControlInterface, nullptr, nullptr);
-        GVariant *reply = proxy ? g_dbus_proxy_call_sync(proxy, "StartActionSequence", monostable_sequence(1, 5000),
-                                                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)
-                                : nullptr;
-        if (reply)
-            g_variant_unref(reply);
-        if (proxy)
-            g_object_unref(proxy);
-        if (!ok || !reply) {
-            state.SkipWithError("a bare call failed");
-            break;
-        }
-    }
+    bool ok = bare_parameter(base + ".Direction") && bare_parameter(base + ".Output.Mode") &&
+              bare_parameter(base + ".Output.DelayTime");
+    GDBusProxy *proxy = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_NONE, nullptr,
+                                                      rixsim::kIOControlBusName, rixsim::kIOControlPath,
+                                                      rixsim::kIOControlInterface, nullptr, nullptr);
+    GVariant *reply = proxy ? g_dbus_proxy_call_sync(proxy, "StartActionSequence", monostable_sequence(1, 5000),
+                                                     G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)
+                            : nullptr;
+    if (reply)
+        g_variant_unref(reply);
+    if (proxy)
+        g_object_unref(proxy);
+    return ok && reply;
 }
 
-void rix_relay_switch(benchmark::State &state)
+bool rix_relay_switch()
 {
-    for (auto _ : state) {
-        if (!rix_set_relay_output(kRelay, 1)) {
-            state.SkipWithError("rix_set_relay_output failed");
-            break;
-        }
-    }
+    return rix_set_relay_output(kRelay, 1);
 }
 
-void bare_input_listing(benchmark::State &state)
+bool bare_input_listing()
 {
-    for (auto _ : state) {
-        bool ok = bare_io_control("GetNbrPorts") && bare_io_control("GetNbrPorts");
-        for (int port = 0; ok && port < kPorts; port++) {
-            const std::string token = std::to_string(port);
-            ok = bare_parameter("root.IOPort.I" + token + ".Direction");
-            if (ok && port % 2 == 0)
-                ok = bare_call(rixsim::kLegacyIOBusName, (rixsim::kLegacyIOPathPrefix + token).c_str(),
-                               "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", rixsim::kLegacyInputInterface, "Trig"));
-        }
-        if (!ok) {
-            state.SkipWithError("a bare call failed");
-            break;
-        }
+    bool ok = bare_io_control("GetNbrPorts") && bare_io_control("GetNbrPorts");
+    for (int port = 0; ok && port < kPorts; port++) {
+        const std::string token = std::to_string(port);
+        ok = bare_parameter("root.IOPort.I" + token + ".Direction");
+        if (ok && port % 2 == 0)
+            ok = bare_call(rixsim::kLegacyIOBusName, (rixsim::kLegacyIOPathPrefix + token).c_str(),
+                           "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", rixsim::kLegacyInputInterface, "Trig"));
     }
+    return ok;
 }
 
-void rix_input_listing(benchmark::State &state)
+bool rix_input_listing()
 {
-    struct soap *soap = soap_new();
-    for (auto _ : state) {
-        int count = 0;
-        if (!rix_get_digital_inputs(soap, &count) || count != kPorts / 2) {
-            state.SkipWithError("rix_get_digital_inputs failed");
-            break;
-        }
-        soap_end(soap);
-    }
-    soap_free(soap);
+    static struct soap *soap = soap_new();
+    int count = 0;
+    bool ok = rix_get_digital_inputs(soap, &count) && count == kPorts / 2;
+    soap_end(soap);
+    return ok;
 }
-
-BENCHMARK(bare_relay_switch)->Apply(rixbench::repeated);
-BENCHMARK(rix_relay_switch)->Apply(rixbench::repeated);
-BENCHMARK(bare_input_listing)->Apply(rixbench::repeated);
-BENCHMARK(rix_input_listing)->Apply(rixbench::repeated);
 
 // Eight ports, inputs and relays in turn: the inputs are 0, 2, 4 and 6.
 void set_up_ports(rixsim::Simulator &sim)
@@ -143,17 +118,15 @@ void set_up_ports(rixsim::Simulator &sim)
 
 int main(int argc, char **argv)
 {
-    using rixbench::median;
     rixsim::SimulatedCamera simulated;
     rixbench::start_camera(simulated);
     camera = &simulated;
     set_up_ports(simulated.sim());
 
+    rixbench::register_pair("relay_switch", bare_relay_switch, rix_relay_switch);
+    rixbench::register_pair("input_listing", bare_input_listing, rix_input_listing);
     return rixbench::run_interleaved(argc, argv,
-                                     {
-                                         {"relay switch / its bare calls", median("bare_relay_switch"),
-                                          median("rix_relay_switch"), 1.1},
-                                         {"input listing of 8 ports / its bare calls", median("bare_input_listing"),
-                                          median("rix_input_listing"), 1.1},
-                                     });
+                                     {rixbench::pair_ratio("relay switch / its bare calls", "relay_switch", 1.1),
+                                      rixbench::pair_ratio("input listing of 8 ports / its bare calls",
+                                                           "input_listing", 1.1)});
 }

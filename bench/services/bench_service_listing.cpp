@@ -5,7 +5,6 @@
  * reads vary with the load of the machine: the two listings are measured in
  * turn in one benchmark, which is repeated, interleaved with the others, and
  * medians are compared. */
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -53,8 +52,10 @@ char *produce_capabilities()
                                       "rixcap:Capabilities", serialize_capabilities, put_capabilities);
 }
 
-constexpr char kWithout[] = "without_capabilities";
-constexpr char kWith[] = "with_capabilities";
+std::string listing_name(int size)
+{
+    return "list_services/" + std::to_string(size);
+}
 
 // Lists the registry once; false when a service went missing.
 bool list_once(int size, gboolean with_capabilities)
@@ -68,41 +69,21 @@ bool list_once(int size, gboolean with_capabilities)
     return complete;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start)
+// The listing of @size services, without and with capabilities in turn.
+void register_listing(int size)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto listing = [size](gboolean with_capabilities) {
+        return [size, with_capabilities] {
+            static int root_set_for = -1;
+            if (root_set_for != size) {
+                g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
+                root_set_for = size;
+            }
+            return list_once(size, with_capabilities);
+        };
+    };
+    rixbench::register_pair(listing_name(size), listing(FALSE), listing(TRUE));
 }
-
-/* Each iteration lists the registry without and with capabilities, in turn
- * first, so that both see the same load of the machine and neither always
- * finds the caches warmed by the other: the times of each, per listing, are
- * the counters compared. */
-void list_services(benchmark::State &state)
-{
-    const int size = static_cast<int>(state.range(0));
-    g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
-    double without = 0, with = 0;
-    bool complete = true;
-    for (auto _ : state) {
-        for (gboolean capabilities : {(state.iterations() % 2) == 0, (state.iterations() % 2) != 0}) {
-            auto start = std::chrono::steady_clock::now();
-            complete = list_once(size, capabilities) && complete;
-            (capabilities ? with : without) += seconds_since(start);
-        }
-    }
-    if (!complete)
-        state.SkipWithError("the listing lost services");
-    const double listings = static_cast<double>(state.iterations());
-    state.counters[kWithout] = without / listings;
-    state.counters[kWith] = with / listings;
-}
-void sizes(benchmark::internal::Benchmark *benchmark)
-{
-    for (int size : kSizes)
-        benchmark->Arg(size);
-    benchmark->Apply(rixbench::repeated);
-}
-BENCHMARK(list_services)->Apply(sizes);
 
 std::string file_name(int index) { return "service" + std::to_string(index) + ".conf"; }
 
@@ -117,11 +98,6 @@ void register_services(int size)
     }
 }
 
-std::string listing_of(int size, const char *counter)
-{
-    return rixbench::counter_of(rixbench::median("list_services/" + std::to_string(size)), counter);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,14 +110,18 @@ int main(int argc, char **argv)
         roots[size] = std::string(base) + "/" + std::to_string(size);
         g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
         register_services(size);
-        ratios.push_back({"listing of " + std::to_string(size) + " services, with capabilities / without",
-                          listing_of(size, kWithout), listing_of(size, kWith), 1.2});
+        register_listing(size);
+        ratios.push_back(rixbench::pair_ratio(
+            "listing of " + std::to_string(size) + " services, with capabilities / without", listing_name(size),
+            1.2));
     }
 
     int status = rixbench::run_interleaved(
         argc, argv, ratios,
-        {{"listing of 1000 services, per service, without capabilities", listing_of(kLargest, kWithout), kLargest},
-         {"listing of 1000 services, per service, with capabilities", listing_of(kLargest, kWith), kLargest}});
+        {{"listing of 1000 services, per service, without capabilities",
+          rixbench::pair_baseline(listing_name(kLargest)), kLargest},
+         {"listing of 1000 services, per service, with capabilities",
+          rixbench::pair_candidate(listing_name(kLargest)), kLargest}});
 
     // The producers live in this process only: the files go with the roots.
     std::error_code ignored;
