@@ -1,7 +1,6 @@
 #include "request_serving.h"
 
 #include <cstring>
-#include <sys/socket.h>
 #include <string>
 
 #include "rixdeviceH.h"
@@ -12,13 +11,15 @@ namespace rixdevice {
 
 namespace {
 
-// What gSOAP reads: the current request of this request thread.
+// What gSOAP reads and writes: the current request of this request thread
+// and its answer.
 struct Source {
     const char *data = nullptr;
     std::size_t size = 0;
     std::size_t at = 0;
 };
 thread_local Source t_source;
+thread_local std::string *t_answer = nullptr;
 
 size_t receive_from_request(struct soap *, char *buffer, size_t length)
 {
@@ -29,8 +30,14 @@ size_t receive_from_request(struct soap *, char *buffer, size_t length)
     return count;
 }
 
-// The socket is the server's: gSOAP neither closes nor shuts it, and a peer
-// that has shut its sending side still gets its answer.
+int send_to_answer(struct soap *, const char *data, size_t length)
+{
+    t_answer->append(data, length);
+    return SOAP_OK;
+}
+
+// The socket is the server's: gSOAP neither closes nor shuts it, nor looks
+// whether the peer has shut its sending side.
 int keep_socket(struct soap *)
 {
     return SOAP_OK;
@@ -44,9 +51,10 @@ int keep_socket_shut(struct soap *, SOAP_SOCKET, int)
     return SOAP_OK;
 }
 
-void begin(struct soap *soap, int socket, std::string_view request)
+void begin(struct soap *soap, int socket, std::string_view request, std::string &answer)
 {
     soap_begin(soap);
+    t_answer = &answer;
     soap->bufidx = 0;
     soap->buflen = 0;
     soap->socket = socket;
@@ -59,6 +67,7 @@ void end(struct soap *soap)
     soap_end(soap);
     soap->socket = SOAP_INVALID_SOCKET;
     t_source = Source{};
+    t_answer = nullptr;
 }
 
 void send_engine_fault(struct soap *soap, int error)
@@ -84,23 +93,11 @@ std::string escaped(const char *text)
     return out;
 }
 
-bool send_all(int socket, const std::string &text)
-{
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        ssize_t n = send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A SOAP 1.1 envelope: SOAP 1.2's VersionMismatch, with the env:Upgrade
 // header that names the envelope this service speaks. The generated header
 // record has no place for it, so the answer is written here; its reason is
 // the catalogue's.
-void refuse_soap11(struct soap *soap, int socket)
+void refuse_soap11(struct soap *soap, std::string &answer)
 {
     soap->error = SOAP_VERSIONMISMATCH;
     soap_fault_gsoap_to_onvif(soap);
@@ -112,11 +109,10 @@ void refuse_soap11(struct soap *soap, int socket)
         "<env:Body><env:Fault><env:Code><env:Value>env:VersionMismatch</env:Value></env:Code>"
         "<env:Reason><env:Text xml:lang=\"en\">" + escaped(reason) + "</env:Text></env:Reason>"
         "</env:Fault></env:Body></env:Envelope>\n";
-    std::string answer = "HTTP/1.1 500 Internal Server Error\r\n"
-                         "Content-Type: application/soap+xml; charset=utf-8\r\n"
-                         "Content-Length: " + std::to_string(body.size()) + "\r\n"
-                         "Connection: close\r\n\r\n" + body;
-    send_all(socket, answer);
+    answer += "HTTP/1.1 500 Internal Server Error\r\n"
+              "Content-Type: application/soap+xml; charset=utf-8\r\n"
+              "Content-Length: " + std::to_string(body.size()) + "\r\n"
+              "Connection: close\r\n\r\n" + body;
 }
 
 } // namespace
@@ -124,6 +120,7 @@ void refuse_soap11(struct soap *soap, int socket)
 void prepare_request_context(struct soap *soap)
 {
     soap->frecv = receive_from_request;
+    soap->fsend = send_to_answer;
     soap->fclose = keep_socket;
     soap->fclosesocket = keep_socket_of;
     soap->fshutdownsocket = keep_socket_shut;
@@ -131,9 +128,9 @@ void prepare_request_context(struct soap *soap)
 }
 
 bool serve_request(struct soap *soap, int socket, std::string_view request, std::size_t header_size,
-                   int keep_alive)
+                   int keep_alive, std::string &answer)
 {
-    begin(soap, socket, request);
+    begin(soap, socket, request, answer);
     soap->keep_alive = keep_alive;
     bool stays = false;
     switch (check_xml(request.data() + header_size, request.size() - header_size)) {
@@ -145,7 +142,7 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
         send_engine_fault(soap, SOAP_SYNTAX_ERROR);
         break;
     case XmlVerdict::Soap11Envelope:
-        refuse_soap11(soap, socket);
+        refuse_soap11(soap, answer);
         break;
     case XmlVerdict::Accepted:
         // soap_begin_serve, without its sending gSOAP's own fault.
@@ -170,9 +167,9 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
     return stays;
 }
 
-void refuse_oversize(struct soap *soap, int socket)
+void refuse_oversize(struct soap *soap, int socket, std::string &answer)
 {
-    begin(soap, socket, {});
+    begin(soap, socket, {}, answer);
     send_engine_fault(soap, SOAP_SYNTAX_ERROR);
     end(soap);
 }

@@ -18,7 +18,7 @@
 namespace rixdevice {
 
 struct Connection {
-    enum class Phase { Reading, Serving, Closing };
+    enum class Phase { Reading, Serving, Writing, Closing };
     enum class Job { Request, Oversize };
 
     explicit Connection(int socket) : fd(socket) {}
@@ -26,6 +26,8 @@ struct Connection {
     int fd;
     Phase phase = Phase::Reading;
     std::string input;        // bytes received and not yet served
+    std::string output;       // the answer, and how much of it is sent
+    std::size_t output_sent = 0;
     gint64 deadline = 0;      // monotonic time at which the current phase ends
     bool in_request = false;  // a request has begun to arrive
     bool continue_sent = false;
@@ -40,7 +42,7 @@ struct Connection {
 namespace {
 
 constexpr gint64 kLingerTime = G_USEC_PER_SEC;
-constexpr int kSendTimeoutSeconds = 5;
+constexpr gint64 kAcceptPause = G_USEC_PER_SEC / 10;
 constexpr int kMaxKeepAlive = 1000;
 constexpr std::size_t kReadBlock = 16384;
 
@@ -50,7 +52,7 @@ Connection g_stop_marker(-1);
 void send_now(int fd, const std::string &text)
 {
     // Best effort: the peer of a refused connection may be gone already.
-    ssize_t ignored = send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t ignored = send(fd, text.data(), text.size(), MSG_NOSIGNAL);
     (void)ignored;
 }
 
@@ -66,7 +68,6 @@ bool Server::start(const ServerOptions &options, GError **error)
     options_ = options;
     listener_ = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
     listener_->bind_flags = SO_REUSEADDR;
-    listener_->send_timeout = kSendTimeoutSeconds;
     listener_->recv_maxlength = options.max_request;
     listener_->max_keep_alive = kMaxKeepAlive;
     listener_->socket_flags = MSG_NOSIGNAL;
@@ -149,19 +150,27 @@ void Server::watch_connections()
         take_back_served();
         fds.clear();
         watched.clear();
-        fds.push_back({listener_->master, POLLIN, 0});
+        // Out of descriptors, the listener stays readable: it rests a moment.
+        bool accepting = g_get_monotonic_time() >= accept_paused_until_;
+        fds.push_back({listener_->master, static_cast<short>(accepting ? POLLIN : 0), 0});
         fds.push_back({wake_fd_, POLLIN, 0});
         gint64 now = g_get_monotonic_time();
         gint64 next = now + G_USEC_PER_SEC;
         for (Connection *connection : connections_)
             if (connection->phase != Connection::Phase::Serving) {
-                fds.push_back({connection->fd, POLLIN, 0});
+                short events = connection->phase == Connection::Phase::Writing ? POLLOUT : POLLIN;
+                fds.push_back({connection->fd, events, 0});
                 watched.push_back(connection);
                 next = std::min(next, connection->deadline);
             }
+        if (!accepting)
+            next = std::min(next, accept_paused_until_);
         int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
-        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
-            g_error("poll: %s", g_strerror(errno));
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
+            if (errno != EINTR)
+                g_usleep(kAcceptPause); // only ENOMEM is possible here
+            continue;
+        }
         if (fds[1].revents) {
             uint64_t count;
             ssize_t ignored = read(wake_fd_, &count, sizeof count);
@@ -172,7 +181,9 @@ void Server::watch_connections()
         now = g_get_monotonic_time();
         for (size_t i = 0; i < watched.size(); i++) {
             Connection *connection = watched[i];
-            if (fds[i + 2].revents)
+            if (fds[i + 2].revents && connection->phase == Connection::Phase::Writing)
+                write_to(connection);
+            else if (fds[i + 2].revents)
                 read_from(connection);
             else if (now >= connection->deadline && connection->phase == Connection::Phase::Reading &&
                      connection->in_request)
@@ -193,13 +204,14 @@ void Server::watch_connections()
 void Server::accept_connections()
 {
     for (;;) {
-        int fd = accept4(listener_->master, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        int fd = accept4(listener_->master, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                accept_paused_until_ = g_get_monotonic_time() + kAcceptPause;
             return;
+        }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        struct timeval send_timeout = {kSendTimeoutSeconds, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
         size_t open = std::count_if(connections_.begin(), connections_.end(), [](Connection *connection) {
             return connection->phase != Connection::Phase::Closing;
         });
@@ -220,7 +232,7 @@ void Server::accept_connections()
 void Server::read_from(Connection *connection)
 {
     char block[kReadBlock];
-    ssize_t count = recv(connection->fd, block, sizeof block, MSG_DONTWAIT);
+    ssize_t count = recv(connection->fd, block, sizeof block, 0);
     if (count < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (count <= 0) {
@@ -318,20 +330,46 @@ void Server::take_back_served()
     }
     gint64 now = g_get_monotonic_time();
     for (Connection *connection : back) {
-        if (!connection->keep) {
-            shutdown(connection->fd, SHUT_WR);
-            connection->phase = Connection::Phase::Closing;
-            connection->input.clear();
-            connection->deadline = now + kLingerTime;
-            continue;
-        }
-        connection->phase = Connection::Phase::Reading;
-        connection->continue_sent = false;
-        connection->in_request = !connection->input.empty();
-        connection->deadline = now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) *
-                                         G_USEC_PER_SEC;
-        frame(connection); // the next request may be here already
+        connection->phase = Connection::Phase::Writing;
+        connection->output_sent = 0;
+        connection->deadline = now + options_.request_seconds * G_USEC_PER_SEC;
+        write_to(connection);
     }
+}
+
+// Sends what the socket takes of the answer; once it is all sent, the
+// connection closes or waits for its next request, which may be there
+// already.
+void Server::write_to(Connection *connection)
+{
+    while (connection->output_sent < connection->output.size()) {
+        ssize_t count = send(connection->fd, connection->output.data() + connection->output_sent,
+                             connection->output.size() - connection->output_sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            return;
+        if (count <= 0) {
+            close_connection(connection);
+            return;
+        }
+        connection->output_sent += static_cast<size_t>(count);
+    }
+    connection->output.clear();
+    gint64 now = g_get_monotonic_time();
+    if (!connection->keep) {
+        shutdown(connection->fd, SHUT_WR);
+        connection->phase = Connection::Phase::Closing;
+        connection->input.clear();
+        connection->deadline = now + kLingerTime;
+        return;
+    }
+    connection->phase = Connection::Phase::Reading;
+    connection->continue_sent = false;
+    connection->in_request = !connection->input.empty();
+    connection->deadline =
+        now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) * G_USEC_PER_SEC;
+    frame(connection);
 }
 
 void Server::served(Connection *connection)
@@ -356,12 +394,12 @@ gpointer Server::request_thread(gpointer data)
         rix_util_reset_rix_quit_timer();
         int keep_alive = server->stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
         if (connection->job == Connection::Job::Oversize) {
-            refuse_oversize(worker->soap, connection->fd);
+            refuse_oversize(worker->soap, connection->fd, connection->output);
             connection->keep = false;
         } else {
             std::string_view request(connection->input.data(), connection->request_size);
             connection->keep = serve_request(worker->soap, connection->fd, request, connection->header_size,
-                                             keep_alive);
+                                             keep_alive, connection->output);
             connection->input.erase(0, connection->request_size);
         }
         connection->served++;

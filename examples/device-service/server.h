@@ -3,7 +3,9 @@
  * request, an idle time between them); only a complete request goes to one
  * of the request threads, each with a gSOAP context of its own, so a client
  * that sends slowly, stops half-way or just holds its connection open costs
- * a connection slot, never a request thread. Requests of one connection are
+ * a connection slot, never a request thread; answers are written by the same
+ * thread as the socket takes them, so a client that does not read them costs
+ * no request thread either. Requests of one connection are
  * served one after another, in order (keep-alive and pipelining). When
  * every slot is taken a new connection is answered 503 and closed. */
 #pragma once
@@ -59,6 +61,7 @@ private:
     void watch_connections();
     void accept_connections();
     void read_from(Connection *connection);
+    void write_to(Connection *connection);
     void frame(Connection *connection);
     void answer_and_close(Connection *connection, const char *status);
     void close_connection(Connection *connection);
@@ -69,6 +72,7 @@ private:
     struct soap *listener_ = nullptr;
     int port_ = 0;
     int wake_fd_ = -1;
+    gint64 accept_paused_until_ = 0;
     std::atomic<bool> stopping_{false};
     std::vector<Connection *> connections_; // the connection thread's
     std::mutex served_lock_;

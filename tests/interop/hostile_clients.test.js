@@ -348,6 +348,18 @@ describe('the device service against hostile clients', () => {
       opened.forEach((s) => s.destroy());
     });
 
+    it('serves others while 16 clients pipeline requests and read no answer', async () => {
+      const sockets = await Promise.all(Array.from({ length: 16 }, () => connect(camera)));
+      const many = Buffer.concat(Array.from({ length: 2000 }, () => httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'))));
+      for (const s of sockets) {
+        s.on('error', () => {});
+        s.pause();
+        s.write(many);
+      }
+      await whileAttacked(async () => () => {});
+      sockets.forEach((s) => s.destroy());
+    });
+
     it('serves others while 100 connections stay idle', async () => {
       const sockets = await Promise.all(Array.from({ length: 100 }, () => connect(camera)));
       sockets.forEach((s) => s.on('error', () => {}));
