@@ -143,7 +143,7 @@ namespace {
 constexpr char kBaselineCounter[] = "baseline";
 constexpr char kCandidateCounter[] = "candidate";
 
-void run_pair(benchmark::State &state, const Call &baseline, const Call &candidate)
+void run_pair(benchmark::State &state, const Call &baseline, const Call &candidate, int calls_per_turn)
 {
     using Clock = std::chrono::steady_clock;
     Clock::duration spent[2] = {};
@@ -153,7 +153,8 @@ void run_pair(benchmark::State &state, const Call &baseline, const Call &candida
         const int first = static_cast<int>(state.iterations() % 2);
         for (int side : {first, 1 - first}) {
             const Clock::time_point start = Clock::now();
-            ok = (*calls[side])() && ok;
+            for (int call = 0; call < calls_per_turn; call++)
+                ok = (*calls[side])() && ok;
             spent[side] += Clock::now() - start;
         }
         if (!ok) {
@@ -161,17 +162,17 @@ void run_pair(benchmark::State &state, const Call &baseline, const Call &candida
             return;
         }
     }
-    const double calls_made = static_cast<double>(state.iterations());
+    const double calls_made = static_cast<double>(state.iterations()) * calls_per_turn;
     state.counters[kBaselineCounter] = std::chrono::duration<double>(spent[0]).count() / calls_made;
     state.counters[kCandidateCounter] = std::chrono::duration<double>(spent[1]).count() / calls_made;
 }
 
 } // namespace
 
-void register_pair(const std::string &name, Call baseline, Call candidate)
+void register_pair(const std::string &name, Call baseline, Call candidate, int calls_per_turn)
 {
-    benchmark::RegisterBenchmark(name.c_str(), [baseline, candidate](benchmark::State &state) {
-        run_pair(state, baseline, candidate);
+    benchmark::RegisterBenchmark(name.c_str(), [baseline, candidate, calls_per_turn](benchmark::State &state) {
+        run_pair(state, baseline, candidate, calls_per_turn);
     })->Apply(repeated);
 }
 

@@ -41,10 +41,12 @@ std::string counter_of(const std::string &benchmark, const std::string &counter)
 // calls whose times drift with the load of the machine faster than
 // interleaved repetitions follow: each iteration makes one call of each,
 // alternating which goes first, and the benchmark's counters are the time
-// of each per call. A call returns false when it failed. The benchmark is
-// registered as @name with repeated applied; compare it with pair_ratio.
+// of each per call. A call returns false when it failed. Calls of about a
+// microsecond are made @calls_per_turn at a time, so that reading the clock
+// adds nothing to speak of. The benchmark is registered as @name with
+// repeated applied; compare it with pair_ratio.
 using Call = std::function<bool()>;
-void register_pair(const std::string &name, Call baseline, Call candidate);
+void register_pair(const std::string &name, Call baseline, Call candidate, int calls_per_turn = 1);
 Ratio pair_ratio(const std::string &ratio_name, const std::string &name, double limit);
 // The measures of the two sides of the pair @name, for figures.
 std::string pair_baseline(const std::string &name);

@@ -4,10 +4,8 @@
  * (soap_destroy, then soap_end) every few hundred faults, so that ending
  * them (mostly clearing the context's hash tables) does not hide the cost of
  * the faults themselves. The two are a microsecond each, whose times drift
- * with the load of the machine: both are repeated, interleaved, and their
- * medians compared. */
-#include <benchmark/benchmark.h>
-
+ * with the load of the machine: they are measured in turn within one
+ * benchmark, which is repeated, and the medians compared. */
 #include "ratio.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
@@ -29,45 +27,54 @@ void end_requests(struct soap *soap)
     soap_end(soap);
 }
 
-template <typename Build> void per_request(benchmark::State &state, Build build)
-{
-    struct soap *soap = soap_new();
-    soap->version = 2;
-    int built = 0;
-    for (auto _ : state) {
-        build(soap);
-        benchmark::DoNotOptimize(soap->fault);
-        if (++built == kFaultsPerEnd) {
-            end_requests(soap);
-            built = 0;
-        }
+/* A context on which faults are built one request after the other, its
+ * requests ended every kFaultsPerEnd faults. */
+class Requests {
+public:
+    Requests() : soap_(soap_new()) { soap_->version = 2; }
+    ~Requests()
+    {
+        end_requests(soap_);
+        soap_free(soap_);
     }
-    end_requests(soap);
-    soap_free(soap);
-}
+    Requests(const Requests &) = delete;
+    Requests &operator=(const Requests &) = delete;
 
-void bare_gsoap(benchmark::State &state)
+    struct soap *next()
+    {
+        if (++built_ == kFaultsPerEnd) {
+            end_requests(soap_);
+            built_ = 0;
+        }
+        return soap_;
+    }
+
+private:
+    struct soap *soap_;
+    int built_ = 0;
+};
+
+bool bare_gsoap()
 {
-    per_request(state, [](struct soap *soap) {
-        soap->fault = nullptr;
-        soap_sender_fault_subcode(soap, kSubcode, kReason, kWrappedDetail);
-    });
+    static Requests requests;
+    struct soap *soap = requests.next();
+    soap->fault = nullptr;
+    soap_sender_fault_subcode(soap, kSubcode, kReason, kWrappedDetail);
+    return soap->fault != nullptr;
 }
 
-void device_management(benchmark::State &state)
+bool device_management()
 {
-    per_request(state, [](struct soap *soap) { soap_fault_device_management(soap, 32, nullptr); });
+    static Requests requests;
+    struct soap *soap = requests.next();
+    soap_fault_device_management(soap, 32, nullptr);
+    return soap->fault != nullptr;
 }
-
-BENCHMARK(bare_gsoap)->Name("fault/soap_sender_fault_subcode")->Apply(rixbench::repeated_briefly);
-BENCHMARK(device_management)->Name("fault/soap_fault_device_management")->Apply(rixbench::repeated_briefly);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    using rixbench::median_brief;
-    return rixbench::run_interleaved(argc, argv,
-                                     {{"device management fault", median_brief("fault/soap_sender_fault_subcode"),
-                                       median_brief("fault/soap_fault_device_management"), 1.05}});
+    rixbench::register_pair("fault", bare_gsoap, device_management, 16);
+    return rixbench::run_interleaved(argc, argv, {rixbench::pair_ratio("device management fault", "fault", 1.05)});
 }
