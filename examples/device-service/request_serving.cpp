@@ -70,13 +70,26 @@ void end(struct soap *soap)
     t_answer = nullptr;
 }
 
-void send_engine_fault(struct soap *soap, int error)
+// Sends the ONVIF fault of @error. gSOAP ends the connection after every
+// fault; when the request was read as HTTP and the client asked to keep
+// it (@keep_alive), the framing here is intact and it stays open. Returns
+// whether it does.
+bool send_engine_fault(struct soap *soap, int error, int keep_alive, std::string &answer)
 {
+    std::size_t start = answer.size();
     soap->error = error;
     soap->header = nullptr;
-    soap->keep_alive = 0;
     soap_fault_gsoap_to_onvif(soap);
     soap_send_fault(soap);
+    if (keep_alive <= 0)
+        return false;
+    constexpr std::string_view kClose = "\r\nConnection: close\r\n";
+    std::size_t head_end = answer.find("\r\n\r\n", start);
+    std::size_t line = answer.find(kClose, start);
+    if (line == std::string::npos || line >= head_end)
+        return false;
+    answer.replace(line, kClose.size(), "\r\nConnection: keep-alive\r\n");
+    return true;
 }
 
 std::string escaped(const char *text)
@@ -139,14 +152,15 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
         // SOAP 1.2 forbids a document type declaration; ONVIF has no fault
         // of its own for it, so it is answered like any XML that is not a
         // SOAP message's.
-        send_engine_fault(soap, SOAP_SYNTAX_ERROR);
+        send_engine_fault(soap, SOAP_SYNTAX_ERROR, 0, answer);
         break;
     case XmlVerdict::Soap11Envelope:
         refuse_soap11(soap, answer);
         break;
-    case XmlVerdict::Accepted:
+    case XmlVerdict::Accepted: {
         // soap_begin_serve, without its sending gSOAP's own fault.
-        if (soap_begin_recv(soap) == SOAP_OK) {
+        bool read = soap_begin_recv(soap) == SOAP_OK;
+        if (read) {
             // gSOAP takes XML without a SOAP 1.2 envelope as plain XML
             // content and reports the HTTP method instead.
             if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
@@ -157,12 +171,13 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
         if (soap->error == SOAP_OK)
             soap_serve_request(soap);
         if (soap->error == SOAP_OK)
-            stays = true;
+            stays = soap->keep_alive != 0;
         else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered
-            send_engine_fault(soap, soap->error == SOAP_EOF ? SOAP_SYNTAX_ERROR : soap->error);
+            stays = send_engine_fault(soap, soap->error == SOAP_EOF ? SOAP_SYNTAX_ERROR : soap->error,
+                                      read ? soap->keep_alive : 0, answer);
         break;
     }
-    stays = stays && soap->keep_alive != 0;
+    }
     end(soap);
     return stays;
 }
@@ -170,7 +185,7 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
 void refuse_oversize(struct soap *soap, int socket, std::string &answer)
 {
     begin(soap, socket, {}, answer);
-    send_engine_fault(soap, SOAP_SYNTAX_ERROR);
+    send_engine_fault(soap, SOAP_SYNTAX_ERROR, 0, answer);
     end(soap);
 }
 

@@ -212,6 +212,15 @@ describe('the device service against hostile clients', () => {
       assert.deepEqual(got.map((a) => /<tds:(\w+)Response/.exec(a.body)[1]), ['GetSystemDateAndTime', 'GetCapabilities', 'GetServices']);
     });
 
+    it('keeps the connection of a well-framed request after its fault', async () => {
+      const bodies = ['<tds:GetZoomLevel/>', '<tds:GetDeviceInformation/>', '<tds:GetSystemDateAndTime/>'];
+      const { answers: got, closed } = await exchange(camera, Buffer.concat(bodies.map(time)), { count: 3 });
+      assert.deepEqual(got.map((a) => a.status), [500, 400, 200]);
+      assert.deepEqual(await faultCodes(got[1].body), ['Sender', 'ter:NotAuthorized']);
+      assert.deepEqual(got.map((a) => a.headers.connection), ['keep-alive', 'keep-alive', 'keep-alive']);
+      assert.ok(!closed);
+    });
+
     it('answers a Content-Length short of the body with a fault and closes, without reading on', async () => {
       const bytes = time('<tds:GetSystemDateAndTime/>');
       const whole = bytes.toString('latin1');
