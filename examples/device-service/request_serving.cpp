@@ -5,6 +5,7 @@
 
 #include "rixdeviceH.h"
 #include "rixutil.h"
+#include "security.h"
 #include "xml_check.h"
 
 namespace rixdevice {
@@ -168,8 +169,13 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
             if (!soap->error && !soap_recv_header(soap))
                 soap_body_begin_in(soap);
         }
+        // The body's first element names the operation, and with it its
+        // access class.
+        if (soap->error == SOAP_OK && soap_peek_element(soap) == SOAP_OK)
+            begin_operation(soap->tag);
         if (soap->error == SOAP_OK)
             soap_serve_request(soap);
+        begin_operation(nullptr);
         if (soap->error == SOAP_OK)
             stays = soap->keep_alive != 0;
         else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered

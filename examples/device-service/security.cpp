@@ -27,6 +27,29 @@ constexpr std::size_t kSha1Size = 20;
 
 const Users *g_users = nullptr;
 ReplayStore g_replays;
+thread_local std::string t_operation;
+
+// The operations whose access class is above reading system information:
+// actuating is for operators, writing system settings for administrators.
+struct OperationClass {
+    const char *name;
+    Access access;
+};
+constexpr OperationClass kOperationClasses[] = {
+    {"SetRelayOutputState", Access::Actuate},
+    {"SetRelayOutputSettings", Access::WriteSystem},
+    {"SetDigitalInputConfigurations", Access::WriteSystem},
+};
+
+Access class_of(const std::string &element, Access asked)
+{
+    std::size_t colon = element.find(':');
+    std::string name = colon == std::string::npos ? element : element.substr(colon + 1);
+    for (const OperationClass &operation : kOperationClasses)
+        if (name == operation.name && operation.access > asked)
+            return operation.access;
+    return asked;
+}
 
 // Strict Base64 (padding included, no blanks); false for anything else.
 bool decode_base64(const char *text, std::string &out, std::size_t max_size)
@@ -122,8 +145,15 @@ void set_users(const Users *users)
     g_users = users;
 }
 
+void begin_operation(const char *element)
+{
+    t_operation = element ? element : "";
+}
+
 int authorize(struct soap *soap, Access access)
 {
+    if (access != Access::PreAuthentication)
+        access = class_of(t_operation, access);
     bool allowed = access == Access::PreAuthentication || token_is_valid(soap, access);
     soap->header = nullptr;
     if (allowed)

@@ -20,13 +20,17 @@ enum class Access {
     ReadSystem,        // User and above
     Actuate,           // Operator and above
     WriteSystem,       // Administrator
-    // What every operation but the pre-authentication ones asked for before
-    // the classes were told apart.
+    // Any valid user; the operation's class in the table of security.cpp
+    // raises it where ONVIF asks for more.
     User = ReadSystem,
 };
 
 // Sets the users that tokens are checked against; before the first request.
 void set_users(const Users *users);
+
+// Names the operation that this thread serves now, by the qualified name of
+// the request's body element (NULL when it is done).
+void begin_operation(const char *element);
 
 // Checks the request of @soap for an operation of class @access. Returns
 // SOAP_OK, or SOAP_FAULT with the not-authorized fault built in @soap. The

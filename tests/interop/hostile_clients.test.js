@@ -108,9 +108,11 @@ async function faultCodes(xml) {
 describe('the device service against hostile clients', () => {
   let camera;
   const viewer = { username: 'viewer', password: 'viewer-secret' };
+  const operator = { username: 'op', password: 'op-secret' };
   before(async () => {
     // The viewer's line ends in blanks, which are not part of the password.
-    camera = await startCamera({ users: { User: { [viewer.username]: `${viewer.password}  ` } } });
+    camera = await startCamera({ users: { Operator: { [operator.username]: operator.password },
+      User: { [viewer.username]: `${viewer.password}  ` } } });
   });
   after(async () => {
     assert.deepEqual(await camera.stop(), { code: 0, signal: null });
@@ -280,6 +282,34 @@ describe('the device service against hostile clients', () => {
       await camera.setScenario(camera.originalScenario);
     }
     await probe();
+  });
+
+  describe('access classes', () => {
+    const operations = {
+      'reading system information': ['<tds:GetDeviceInformation/>', 'viewer'],
+      'switching a relay': ['<tds:SetRelayOutputState><tds:RelayOutputToken>1</tds:RelayOutputToken>' +
+        '<tds:LogicalState>inactive</tds:LogicalState></tds:SetRelayOutputState>', 'operator'],
+      'changing relay settings': ['<tds:SetRelayOutputSettings><tds:RelayOutputToken>1</tds:RelayOutputToken>' +
+        '<tds:Properties><tt:Mode>Bistable</tt:Mode><tt:DelayTime>PT5S</tt:DelayTime><tt:IdleState>open</tt:IdleState>' +
+        '</tds:Properties></tds:SetRelayOutputSettings>', 'admin'],
+      'configuring digital inputs': ['<tmd:SetDigitalInputConfigurations><tmd:DigitalInputs token="0" IdleState="closed"/>' +
+        '</tmd:SetDigitalInputConfigurations>', 'admin'],
+    };
+    const levels = ['viewer', 'operator', 'admin'];
+    for (const [name, [body, lowest]] of Object.entries(operations)) {
+      it(`allows ${name} from ${lowest} up and refuses it below`, async () => {
+        const users = { viewer, operator, admin: admin() };
+        for (const level of levels) {
+          const { status, xml } = await post(camera, envelope(body, token(users[level])));
+          if (levels.indexOf(level) >= levels.indexOf(lowest)) {
+            assert.equal(status, 200, `${level}: ${xml}`);
+          } else {
+            assert.equal(status, 400, `${level}: ${xml}`);
+            assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:NotAuthorized']);
+          }
+        }
+      });
+    }
   });
 
   describe('relay settings', () => {
