@@ -16,23 +16,12 @@
 'use strict';
 
 const http = require('node:http');
-const { spawn } = require('node:child_process');
-const readline = require('node:readline');
 
 const { startCamera } = require('../../examples/device-service/camera');
+const { startBare } = require('./bare_server');
 const { envelope, security } = require('../../tests/interop/soap');
 
 const seconds = Number(process.env.RIX_LOAD_SECONDS || 2);
-
-async function startBare() {
-  const child = spawn(process.env.RIX_BARE_SERVER, [], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: child.stdout }).once('line', resolve);
-    child.once('exit', () => reject(new Error('bare-device-server ended')));
-  });
-  const url = new URL(line.slice(6));
-  return { child, hostname: url.hostname, port: Number(url.port), path: url.pathname };
-}
 
 // @clients keep-alive connections each sending @payload() in turn for
 // @milliseconds, the requests' latencies (ms) added to @into.latencies and

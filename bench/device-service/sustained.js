@@ -12,10 +12,9 @@
 
 const fs = require('node:fs');
 const http = require('node:http');
-const { spawn } = require('node:child_process');
-const readline = require('node:readline');
 
 const { startCamera } = require('../../examples/device-service/camera');
+const { startBare } = require('./bare_server');
 const { envelope, security } = require('../../tests/interop/soap');
 
 const seconds = Number(process.env.RIX_SUSTAINED_SECONDS || 600);
@@ -25,16 +24,6 @@ const clients = 8;
 
 function residentKiB(pid) {
   return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
-}
-
-async function startBare() {
-  const child = spawn(process.env.RIX_BARE_SERVER, [], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const line = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: child.stdout }).once('line', resolve);
-    child.once('exit', () => reject(new Error('bare-device-server ended')));
-  });
-  const url = new URL(line.slice(6));
-  return { child, hostname: url.hostname, port: Number(url.port), path: url.pathname };
 }
 
 // @clients keep-alive clients sending @payload() to @server for @duration
