@@ -2,8 +2,9 @@
  * on one thread and on eight, all against the simulated camera in this
  * process; and a read while nobody holds the shared system bus connection.
  * Round trips through the bus daemon and the simulator vary with the load of
- * the machine, so every benchmark is repeated, the repetitions of all of them
- * are interleaved, and medians are compared. */
+ * the machine, so the one-thread pair is measured in turn within one
+ * benchmark, every benchmark is repeated, the repetitions of all of them are
+ * interleaved, and medians are compared. */
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -16,31 +17,32 @@ constexpr const char *kParameter = "root.Brand.Brand";
 
 rixsim::SimulatedCamera *camera;
 
-void bare_get_parameter(benchmark::State &state)
+bool bare_read()
 {
-    GDBusConnection *bus = camera->system_bus();
-    for (auto _ : state) {
-        GVariant *reply = g_dbus_connection_call_sync(bus, "com.zorv.PolicyKitKorvel", "/com/zorv/PolicyKitKorvel",
-                                                      "com.zorv.PolicyKitKorvel", "GetParameter",
-                                                      g_variant_new("(s)", kParameter), nullptr,
-                                                      G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-        if (!reply) {
-            state.SkipWithError("GetParameter failed");
-            break;
-        }
+    GVariant *reply = g_dbus_connection_call_sync(camera->system_bus(), "com.zorv.PolicyKitKorvel",
+                                                  "/com/zorv/PolicyKitKorvel", "com.zorv.PolicyKitKorvel",
+                                                  "GetParameter", g_variant_new("(s)", kParameter), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    if (reply)
         g_variant_unref(reply);
-    }
+    return reply != nullptr;
 }
 
-void rix_get_parameter(benchmark::State &state)
+bool rix_read()
+{
+    char *value = rix_util_get_parameter(kParameter);
+    g_free(value);
+    return value != nullptr;
+}
+
+// For the eight threads, each its own benchmark.
+template <bool (*Read)()> void reads(benchmark::State &state)
 {
     for (auto _ : state) {
-        char *value = rix_util_get_parameter(kParameter);
-        if (!value) {
-            state.SkipWithError("rix_util_get_parameter failed");
+        if (!Read()) {
+            state.SkipWithError("a parameter read failed");
             break;
         }
-        g_free(value);
     }
 }
 
@@ -49,14 +51,12 @@ void rix_get_parameter(benchmark::State &state)
 void rix_get_parameter_bus_not_held(benchmark::State &state)
 {
     camera->release_system_bus();
-    rix_get_parameter(state);
+    reads<rix_read>(state);
     rixbench::hold_system_bus(*camera);
 }
 
-BENCHMARK(bare_get_parameter)->Apply(rixbench::repeated);
-BENCHMARK(rix_get_parameter)->Apply(rixbench::repeated);
-BENCHMARK(bare_get_parameter)->Apply(rixbench::repeated)->Threads(8);
-BENCHMARK(rix_get_parameter)->Apply(rixbench::repeated)->Threads(8);
+BENCHMARK_TEMPLATE(reads, bare_read)->Name("bare_get_parameter")->Apply(rixbench::repeated)->Threads(8);
+BENCHMARK_TEMPLATE(reads, rix_read)->Name("rix_get_parameter")->Apply(rixbench::repeated)->Threads(8);
 BENCHMARK(rix_get_parameter_bus_not_held)->Apply(rixbench::repeated);
 
 } // namespace
@@ -71,13 +71,13 @@ int main(int argc, char **argv)
 
     // Throughput at least 0.9 of the bare call's: time at most 1/0.9 of it.
     const double limit = 1 / 0.9;
+    rixbench::register_pair("get_parameter", bare_read, rix_read);
     return rixbench::run_interleaved(argc, argv,
                          {
-                             {"parameter read / bare call", median("bare_get_parameter"),
-                              median("rix_get_parameter"), limit},
+                             rixbench::pair_ratio("parameter read / bare call", "get_parameter", limit),
                              {"parameter read / bare call, 8 threads", median("bare_get_parameter", 8),
                               median("rix_get_parameter", 8), limit},
-                             {"parameter read, bus not held / held", median("rix_get_parameter"),
+                             {"parameter read, bus not held / held", rixbench::pair_candidate("get_parameter"),
                               median("rix_get_parameter_bus_not_held"), 0},
                          });
 }
