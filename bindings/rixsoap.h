@@ -17,8 +17,8 @@
 //gsoap rixcap schema form: qualified
 
 typedef char *xsd__duration;
-typedef char *tt__ReferenceToken;
-typedef char *tt__IntList;
+typedef char *tt__ReferenceToken : 64;
+typedef char *tt__FloatList;
 
 #import "rixutil_records.h"
 
@@ -28,16 +28,12 @@ enum tt__RelayMode { tt__RelayMode__Monostable = 0, tt__RelayMode__Bistable = 1 
 enum tt__RelayIdleState { tt__RelayIdleState__closed = 0, tt__RelayIdleState__open = 1 };
 enum xsd__boolean { xsd__boolean__false_ = 0, xsd__boolean__true_ = 1 };
 
-struct tt__DigitalInputExtension {
-    int __size;
-    _XML *__any;
-};
-
+/* The ONVIF records that the library reads and fills, member for member and
+ * in the order that wsdl2h -c generates them from the ONVIF schemas. */
 struct tt__DigitalInput {
     @tt__ReferenceToken token 1;
-    int __size;
-    _XML *__any;
-    struct tt__DigitalInputExtension *Extension;
+    $int __size 0;
+    _XML *__any 0;
     @enum tt__DigitalIdleState *IdleState 0;
     @_XML __anyAttribute;
 };
@@ -46,30 +42,28 @@ struct tt__RelayOutputSettings {
     enum tt__RelayMode Mode 1;
     xsd__duration DelayTime 1;
     enum tt__RelayIdleState IdleState 1;
-    int __size;
-    _XML *__any;
 };
 
 struct tmd__RelayOutputOptionsExtension {
-    int __size;
-    _XML *__any;
+    $int __size 0;
+    _XML *__any 0;
 };
 
 struct tmd__RelayOutputOptions {
-    int __sizeMode 1;
+    $int __sizeMode 1;
     enum tt__RelayMode *Mode 1;
-    tt__IntList DelayTimes 0;
+    tt__FloatList DelayTimes 0;
     enum xsd__boolean *Discrete 0;
     struct tmd__RelayOutputOptionsExtension *Extension 0;
     @tt__ReferenceToken token 1;
     @_XML __anyAttribute;
 };
 
-struct tmd__DigitalInputConfigurationInputOptions {
-    int __sizeIdleState 0;
-    enum tt__DigitalIdleState *IdleState 0;
-    int __size;
-    _XML *__any;
+struct tmd__DigitalInputConfigurationOptions {
+    $int __sizeIdleState 1;
+    enum tt__DigitalIdleState *IdleState 1;
+    $int __size 0;
+    _XML *__any 0;
     @_XML __anyAttribute;
 };
 

@@ -105,7 +105,7 @@ struct SOAP_ENV__Fault;
 struct tt__DigitalInput;
 struct tt__RelayOutputSettings;
 struct tmd__RelayOutputOptions;
-struct tmd__DigitalInputConfigurationInputOptions;
+struct tmd__DigitalInputConfigurationOptions;
 typedef struct XsoapStringList XsoapStringList;
 typedef struct XsoapCertificateSet XsoapCertificateSet;
 /// @endcond
@@ -1211,8 +1211,8 @@ RIXUTIL_API struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, i
  * @threads any thread, several at once.
  * @failure NULL for anything that is not an input.
  */
-RIXUTIL_API struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *soap,
-                                                                                             const char *token) RIX_NOEXCEPT;
+RIXUTIL_API struct tmd__DigitalInputConfigurationOptions *rix_get_digital_input_options(struct soap *soap,
+                                                                                        const char *token) RIX_NOEXCEPT;
 
 /**
  * Gives input input->token the idle state *input->IdleState (0 closed, any

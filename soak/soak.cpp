@@ -199,7 +199,7 @@ bool list_digital_inputs(bool healthy)
 bool port_options(bool healthy)
 {
     Soap soap;
-    tmd__DigitalInputConfigurationInputOptions *options = rix_get_digital_input_options(soap, "0");
+    tmd__DigitalInputConfigurationOptions *options = rix_get_digital_input_options(soap, "0");
     bool good = options ? options->__sizeIdleState == 2 : !healthy;
     int open = tt__DigitalIdleState__open;
     tt__DigitalInput input{};

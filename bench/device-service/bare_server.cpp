@@ -178,7 +178,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputConfigurationOptions(
     struct _tmd__GetDigitalInputConfigurationOptionsResponse *response)
 {
     static enum tt__DigitalIdleState states[] = {tt__DigitalIdleState__open, tt__DigitalIdleState__closed};
-    auto *options = soap_new_tmd__DigitalInputConfigurationInputOptions(soap);
+    auto *options = soap_new_tmd__DigitalInputConfigurationOptions(soap);
     options->__sizeIdleState = 2;
     options->IdleState = states;
     soap->header = nullptr;

@@ -34,7 +34,7 @@ static void show_inputs(struct soap *soap)
 
 static void show_relay(struct soap *soap, const char *token)
 {
-    DemoRelaySettings settings = {0, NULL, 0, 0, NULL};
+    DemoRelaySettings settings = {0, NULL, 0};
     if (rix_get_relay_output(soap, token, (struct tt__RelayOutputSettings *)&settings))
         printf("relay %s: %s, delay time %s, idle state %s\n", token, settings.mode ? "bistable" : "monostable",
                settings.delay_time, idle_state_name(settings.idle_state));
@@ -56,7 +56,7 @@ static void show_relays(struct soap *soap)
 static gboolean change_settings(struct soap *soap, const char *token, int mode, const char *delay_time,
                                 int idle_state)
 {
-    DemoRelaySettings settings = {mode, (char *)delay_time, idle_state, 0, NULL};
+    DemoRelaySettings settings = {mode, (char *)delay_time, idle_state};
     gboolean changed =
         rix_set_relay_output_settings(soap, token, (const struct tt__RelayOutputSettings *)&settings);
     printf("rix_set_relay_output_settings(relay %s: %s, %s, idle %s) = %s", token,
@@ -172,7 +172,7 @@ void demo_io(void)
     soap->version = 2;
     show_inputs(soap);
     int open = 1;
-    DemoDigitalInput input0 = {(char *)"0", 0, NULL, NULL, &open, NULL};
+    DemoDigitalInput input0 = {(char *)"0", 0, NULL, &open, NULL};
     printf("rix_set_digital_input_options(input 0, idle open) = %s\n",
            rix_set_digital_input_options((const struct tt__DigitalInput *)&input0) ? "TRUE" : "FALSE");
     show_inputs(soap);

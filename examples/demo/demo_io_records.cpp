@@ -13,25 +13,22 @@ static_assert(sizeof(DemoDigitalInput) == sizeof(tt__DigitalInput) &&
                   SAME_MEMBER(DemoDigitalInput, token, tt__DigitalInput, token) &&
                   SAME_MEMBER(DemoDigitalInput, n_any, tt__DigitalInput, __size) &&
                   SAME_MEMBER(DemoDigitalInput, any, tt__DigitalInput, __any) &&
-                  SAME_MEMBER(DemoDigitalInput, extension, tt__DigitalInput, Extension) &&
                   SAME_MEMBER(DemoDigitalInput, idle_state, tt__DigitalInput, IdleState) &&
                   SAME_MEMBER(DemoDigitalInput, any_attribute, tt__DigitalInput, __anyAttribute),
               "DemoDigitalInput has the layout of tt__DigitalInput");
-static_assert(sizeof(DemoInputOptions) == sizeof(tmd__DigitalInputConfigurationInputOptions) &&
-                  SAME_MEMBER(DemoInputOptions, n_idle_states, tmd__DigitalInputConfigurationInputOptions,
+static_assert(sizeof(DemoInputOptions) == sizeof(tmd__DigitalInputConfigurationOptions) &&
+                  SAME_MEMBER(DemoInputOptions, n_idle_states, tmd__DigitalInputConfigurationOptions,
                               __sizeIdleState) &&
-                  SAME_MEMBER(DemoInputOptions, idle_states, tmd__DigitalInputConfigurationInputOptions, IdleState) &&
-                  SAME_MEMBER(DemoInputOptions, n_any, tmd__DigitalInputConfigurationInputOptions, __size) &&
-                  SAME_MEMBER(DemoInputOptions, any, tmd__DigitalInputConfigurationInputOptions, __any) &&
-                  SAME_MEMBER(DemoInputOptions, any_attribute, tmd__DigitalInputConfigurationInputOptions,
+                  SAME_MEMBER(DemoInputOptions, idle_states, tmd__DigitalInputConfigurationOptions, IdleState) &&
+                  SAME_MEMBER(DemoInputOptions, n_any, tmd__DigitalInputConfigurationOptions, __size) &&
+                  SAME_MEMBER(DemoInputOptions, any, tmd__DigitalInputConfigurationOptions, __any) &&
+                  SAME_MEMBER(DemoInputOptions, any_attribute, tmd__DigitalInputConfigurationOptions,
                               __anyAttribute),
-              "DemoInputOptions has the layout of tmd__DigitalInputConfigurationInputOptions");
+              "DemoInputOptions has the layout of tmd__DigitalInputConfigurationOptions");
 static_assert(sizeof(DemoRelaySettings) == sizeof(tt__RelayOutputSettings) &&
                   SAME_MEMBER(DemoRelaySettings, mode, tt__RelayOutputSettings, Mode) &&
                   SAME_MEMBER(DemoRelaySettings, delay_time, tt__RelayOutputSettings, DelayTime) &&
-                  SAME_MEMBER(DemoRelaySettings, idle_state, tt__RelayOutputSettings, IdleState) &&
-                  SAME_MEMBER(DemoRelaySettings, n_any, tt__RelayOutputSettings, __size) &&
-                  SAME_MEMBER(DemoRelaySettings, any, tt__RelayOutputSettings, __any),
+                  SAME_MEMBER(DemoRelaySettings, idle_state, tt__RelayOutputSettings, IdleState),
               "DemoRelaySettings has the layout of tt__RelayOutputSettings");
 static_assert(sizeof(DemoRelayOptions) == sizeof(tmd__RelayOutputOptions) &&
                   SAME_MEMBER(DemoRelayOptions, n_modes, tmd__RelayOutputOptions, __sizeMode) &&

@@ -10,7 +10,6 @@ typedef struct DemoDigitalInput {
     char *token;
     int n_any;
     char **any;
-    void *extension;
     int *idle_state;
     char *any_attribute;
 } DemoDigitalInput;
@@ -27,8 +26,6 @@ typedef struct DemoRelaySettings {
     int mode;
     char *delay_time;
     int idle_state;
-    int n_any;
-    char **any;
 } DemoRelaySettings;
 
 typedef struct DemoRelayOptions {

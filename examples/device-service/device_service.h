@@ -230,7 +230,7 @@ struct _tmd__GetDigitalInputConfigurationOptions {
     tt__ReferenceToken Token 0;
 };
 struct _tmd__GetDigitalInputConfigurationOptionsResponse {
-    struct tmd__DigitalInputConfigurationInputOptions *DigitalInputOptions 1;
+    struct tmd__DigitalInputConfigurationOptions *DigitalInputOptions 1;
 };
 
 struct _tmd__SetDigitalInputConfigurations {

@@ -20,7 +20,7 @@ int refuse_input(struct soap *soap, const char *token, const char *what)
     return SOAP_FAULT;
 }
 
-bool offers(const struct tmd__DigitalInputConfigurationInputOptions *options, enum tt__DigitalIdleState state)
+bool offers(const struct tmd__DigitalInputConfigurationOptions *options, enum tt__DigitalIdleState state)
 {
     for (int i = 0; i < options->__sizeIdleState; i++)
         if (options->IdleState[i] == state)
@@ -106,7 +106,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputConfigurationOptions(
         return SOAP_FAULT;
     // The library's records are shared and never changed; gSOAP only reads
     // them while it writes the answer.
-    response->DigitalInputOptions = const_cast<struct tmd__DigitalInputConfigurationInputOptions *>(
+    response->DigitalInputOptions = const_cast<struct tmd__DigitalInputConfigurationOptions *>(
         rix_get_digital_input_options(soap, request->Token));
     if (!response->DigitalInputOptions)
         return refuse_input(soap, request->Token, "does not exist");
@@ -124,7 +124,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetDigitalInputConfigurations(
         return SOAP_FAULT;
     for (int i = 0; i < request->__sizeDigitalInputs; i++) {
         const struct tt__DigitalInput &input = request->DigitalInputs[i];
-        const struct tmd__DigitalInputConfigurationInputOptions *options =
+        const struct tmd__DigitalInputConfigurationOptions *options =
             input.token ? rix_get_digital_input_options(soap, input.token) : nullptr;
         if (!options)
             return refuse_input(soap, input.token, "does not exist");

@@ -17,7 +17,8 @@ namespace {
 
 using rix::FaultSection;
 
-static_assert(std::is_trivially_destructible_v<SOAP_ENV__Fault> && std::is_trivially_destructible_v<SOAP_ENV__Code> &&
+static_assert(std::is_trivially_destructible_v<struct SOAP_ENV__Fault> &&
+                  std::is_trivially_destructible_v<SOAP_ENV__Code> &&
                   std::is_trivially_destructible_v<SOAP_ENV__Reason> &&
                   std::is_trivially_destructible_v<SOAP_ENV__Detail>,
               "fault records live in plain context memory");
@@ -57,7 +58,7 @@ template <typename Record> Record *new_record(struct soap *soap)
 struct SOAP_ENV__Code *build_fault_by_hand(struct soap *soap, int32_t code_class, char *reason,
                                            char *detail)
 {
-    auto *fault = new_record<SOAP_ENV__Fault>(soap);
+    auto *fault = new_record<struct SOAP_ENV__Fault>(soap);
     soap->fault = fault;
     if (!fault)
         return nullptr;

@@ -48,9 +48,9 @@ int read_idle_state(const rix::Port &port)
     return std::strcmp(trig + length - 5, "losed") == 0 ? tt__DigitalIdleState__open : tt__DigitalIdleState__closed;
 }
 
-tmd__DigitalInputConfigurationInputOptions make_options(int size, const tt__DigitalIdleState *states)
+tmd__DigitalInputConfigurationOptions make_options(int size, const tt__DigitalIdleState *states)
 {
-    tmd__DigitalInputConfigurationInputOptions options;
+    tmd__DigitalInputConfigurationOptions options;
     options.__sizeIdleState = size;
     options.IdleState = const_cast<tt__DigitalIdleState *>(states);
     return options;
@@ -61,9 +61,9 @@ const tt__DigitalIdleState kClosedState[] = {tt__DigitalIdleState__closed};
 const tt__DigitalIdleState kOpenState[] = {tt__DigitalIdleState__open};
 
 // Shared by every caller and never changed.
-tmd__DigitalInputConfigurationInputOptions both_states = make_options(2, kBothStates);
-tmd__DigitalInputConfigurationInputOptions closed_only = make_options(1, kClosedState);
-tmd__DigitalInputConfigurationInputOptions open_only = make_options(1, kOpenState);
+tmd__DigitalInputConfigurationOptions both_states = make_options(2, kBothStates);
+tmd__DigitalInputConfigurationOptions closed_only = make_options(1, kClosedState);
+tmd__DigitalInputConfigurationOptions open_only = make_options(1, kOpenState);
 
 } // namespace
 
@@ -104,7 +104,7 @@ struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count) n
     return records;
 }
 
-struct tmd__DigitalInputConfigurationInputOptions *rix_get_digital_input_options(struct soap *, const char *token) noexcept
+struct tmd__DigitalInputConfigurationOptions *rix_get_digital_input_options(struct soap *, const char *token) noexcept
 {
     if (!token)
         return &both_states;

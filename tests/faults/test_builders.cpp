@@ -246,7 +246,7 @@ TEST(FaultMessage, LeavesOutputsWithoutTextUntouched)
     SOAP_ENV__Reason reason;
     reason.SOAP_ENV__Text = const_cast<char *>("Reason");
     SOAP_ENV__Code top;
-    SOAP_ENV__Fault fault;
+    struct SOAP_ENV__Fault fault;
     fault.SOAP_ENV__Reason = &reason;
     soap.get()->fault = &fault;
     EXPECT_EQ(read(soap), (std::vector<std::string>{"-", "-", "-", "-"}));

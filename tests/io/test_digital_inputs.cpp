@@ -48,7 +48,6 @@ protected:
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(inputs[i].__size, 0);
             EXPECT_EQ(inputs[i].__any, nullptr);
-            EXPECT_EQ(inputs[i].Extension, nullptr);
             EXPECT_EQ(inputs[i].__anyAttribute, nullptr);
             found.push_back(std::string(inputs[i].token) + "=" + std::to_string(idle_state(inputs[i])));
         }
@@ -175,7 +174,7 @@ protected:
     // The options of @token as their idle states, "NULL" for none.
     std::string options(const char *token)
     {
-        tmd__DigitalInputConfigurationInputOptions *options = rix_get_digital_input_options(nullptr, token);
+        tmd__DigitalInputConfigurationOptions *options = rix_get_digital_input_options(nullptr, token);
         if (!options)
             return "NULL";
         EXPECT_EQ(options->__size, 0);
