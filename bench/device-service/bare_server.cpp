@@ -1,13 +1,16 @@
 /* The baseline of the device service's load figures: a bare gSOAP server of
- * the same generated skeleton that answers every operation with a constant
- * record, without librixutil, the camera's services or security, one thread
- * per connection, which it keeps after a fault. Prints "ready URL" once it serves on a free loopback port,
- * and serves until killed. */
+ * the same generated skeleton that answers the operations of the figures with
+ * a constant record, without librixutil, the camera's services or security,
+ * one thread per connection, which it keeps after a fault (the other
+ * operations get the daemon's answer of an unsupported one). Prints
+ * "ready URL" once it serves on a free loopback port, and serves until
+ * killed. */
 #include <cstdio>
 
 #include <glib.h>
 
-#include "rixdeviceH.h"
+#include "namespaces.h"
+#include "rixsoapH.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ gpointer serve(gpointer data)
 int main()
 {
     struct soap *listener = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
+    soap_set_namespaces(listener, rixdevice::kNamespaces);
     listener->bind_flags = SO_REUSEADDR;
     listener->recv_timeout = 2;
     listener->max_keep_alive = 1000000;

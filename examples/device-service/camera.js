@@ -1,8 +1,9 @@
 // The simulated camera with rix-device-service on it, as the interop tests
 // and the demo's client session run it: a private dbus-daemon, the
 // simulator serving a scenario on it, and the daemon on a free loopback
-// port under a RIXUTIL_ROOT of its own, for one user whose password is made
-// up for the run. stop() ends everything it started and reports how the
+// port under a RIXUTIL_ROOT of its own (with the camera's media
+// configuration, media.conf beside this file), for one user whose password
+// is made up for the run. stop() ends everything it started and reports how the
 // daemon ended.
 'use strict';
 
@@ -61,6 +62,9 @@ async function startCamera(options = {}) {
   try {
     fs.mkdirSync(path.join(run, 'services'));
     fs.mkdirSync(path.join(run, 'root'));
+    camera.mediaConfiguration = path.join(run, 'root', 'etc', 'ws', 'onvif', 'media', 'media.conf');
+    fs.mkdirSync(path.dirname(camera.mediaConfiguration), { recursive: true });
+    fs.copyFileSync(path.join(__dirname, 'media.conf'), camera.mediaConfiguration);
     const template = fs.readFileSync(required('RIX_BUS_CONF'), 'utf8');
     fs.writeFileSync(path.join(run, 'bus.conf'), template.replaceAll('@RUNDIR@', run));
     // The bus daemon's own notes (fd limit, configuration reloads) are kept

@@ -41,6 +41,11 @@ async function session(camera) {
   });
   await call(cam, 'connect');
   console.log(`connect: the client found the services ${Object.keys(cam.uri).join(', ')}`);
+  console.log('  and the media profiles (token: video source configuration, encoder configuration):');
+  for (const p of cam.profiles) {
+    console.log(`    ${p.$.token} "${p.name}": ${p.videoSourceConfiguration.$.token}, ` +
+      `${p.videoEncoderConfiguration.$.token} (${p.videoEncoderConfiguration.encoding})`);
+  }
   show('getDeviceInformation', await call(cam, 'getDeviceInformation'));
   const services = await call(cam, 'getServices', true);
   console.log('getServices (with capabilities):');
@@ -62,9 +67,9 @@ async function session(camera) {
     console.log(`getDeviceInformation with a wrong password: the client reports\n  ${fault(error)}`);
   }
   try {
-    await call(cam, 'getScopes');
+    await call(cam, 'getNTP');
   } catch (error) {
-    console.log(`getScopes, which the reference daemon does not offer: the client reports\n  ${fault(error)}`);
+    console.log(`getNTP, which the reference daemon does not offer: the client reports\n  ${fault(error)}`);
   }
 }
 

@@ -1,8 +1,9 @@
 // The device service's I/O operations, device management's relay calls and
 // the device-IO service's: the camera's relays and digital inputs, through
 // librixutil's I/O port functions.
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
+#include "capabilities.h"
 #include "operation_support.h"
 #include "security.h"
 
@@ -72,6 +73,43 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _
         soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
         return SOAP_FAULT;
     }
+    return SOAP_OK;
+}
+
+// The device-IO service's relay list and switch take the device service's
+// very elements: the generated dispatcher hands them to the device
+// service's functions above, and these answer the same should it not.
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputs(struct soap *soap, struct _tds__GetRelayOutputs *request,
+                                                 struct _tds__GetRelayOutputsResponse *response)
+{
+    return __tds__GetRelayOutputs(soap, request, response);
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetRelayOutputState(struct soap *soap, struct _tds__SetRelayOutputState *request,
+                                                     struct _tds__SetRelayOutputStateResponse *response)
+{
+    return __tds__SetRelayOutputState(soap, request, response);
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetRelayOutputSettings(struct soap *soap,
+                                                        struct _tmd__SetRelayOutputSettings *request,
+                                                        struct _tmd__SetRelayOutputSettingsResponse *)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    const struct tt__RelayOutput *relay = request->RelayOutput;
+    if (!relay || !relay->Properties) {
+        soap_fault_generic(soap, kInvalidArgumentsRow, nullptr);
+        return SOAP_FAULT;
+    }
+    return rix_set_relay_output_settings(soap, relay->token, relay->Properties) ? SOAP_OK : SOAP_FAULT;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetServiceCapabilities(struct soap *soap, struct _tmd__GetServiceCapabilities *,
+                                                        struct _tmd__GetServiceCapabilitiesResponse *response)
+{
+    authorize(soap, Access::PreAuthentication);
+    response->Capabilities = device_io_service_capabilities(soap);
     return SOAP_OK;
 }
 

@@ -19,7 +19,7 @@
 #include <glib-unix.h>
 
 #include "bus_watch.h"
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
 #include "security.h"
 #include "server.h"

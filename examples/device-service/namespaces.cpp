@@ -2,10 +2,15 @@
 // accepted: ONVIF speaks SOAP 1.2, and a SOAP 1.1 envelope is answered with
 // a VersionMismatch fault. "env" binds the envelope namespace once more for
 // the fault codes that the library writes as "env:..."; "ter" is the ONVIF
-// error namespace of the fault subcodes.
-#include "rixdeviceH.h"
+// error namespace of the fault subcodes. The schemas of the other services
+// in the bindings are left out: no answer of the daemon holds their elements.
+// It takes the place of the bindings' own table (with SOAP 1.1 beside 1.2)
+// on every context of the server.
+#include "namespaces.h"
 
-SOAP_NMAC struct Namespace namespaces[] = {
+#include "rixsoapH.h"
+
+const struct Namespace rixdevice::kNamespaces[] = {
     {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", nullptr, nullptr},
     {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", nullptr, nullptr},
     {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},
@@ -18,5 +23,6 @@ SOAP_NMAC struct Namespace namespaces[] = {
     {"tt", "http://www.onvif.org/ver10/schema", nullptr, nullptr},
     {"tds", "http://www.onvif.org/ver10/device/wsdl", nullptr, nullptr},
     {"tmd", "http://www.onvif.org/ver10/deviceIO/wsdl", nullptr, nullptr},
+    {"trt", "http://www.onvif.org/ver10/media/wsdl", nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };

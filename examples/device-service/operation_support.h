@@ -1,21 +1,27 @@
-/* What the device service's operations share: answer records allocated
- * zeroed in the request's context memory, and the rows of the fault
- * catalogue that they answer with. */
+/* What the daemon's operations share: answer records allocated zeroed in
+ * the request's context memory, and the rows of the fault catalogue that
+ * they answer with. */
 #pragma once
 
 #include <cstddef>
 
 #include "rixutil.h"
+#include "stdsoap2.h"
 
 namespace rixdevice {
 
 // Rows of the catalogue's general section.
+constexpr int kInvalidArgumentsRow = 9;
 constexpr int kArgumentValueInvalidRow = 10;
+constexpr int kNotSupportedRow = 14;
 constexpr int kActionFailedRow = 15;
 
 // Rows of its device management section.
 constexpr int kNoSuchServiceIndex = 8;
 constexpr int kRelayTokenIndex = 32;
+
+// Rows of its media section.
+constexpr int kNoProfileIndex = 9;
 
 // @count zeroed records of type T in context memory; at least one is
 // allocated, so that an empty list is a valid pointer too.
@@ -27,6 +33,14 @@ template <typename T> T *new_records(struct soap *soap, std::size_t count = 1)
 template <typename T> T *new_record(struct soap *soap)
 {
     return new_records<T>(soap);
+}
+
+// The answer of an operation that the daemon does not implement: the fault
+// of an optional action. Returns SOAP_FAULT.
+inline int refuse_unsupported(struct soap *soap)
+{
+    soap_fault_generic(soap, kNotSupportedRow, nullptr);
+    return SOAP_FAULT;
 }
 
 } // namespace rixdevice

@@ -3,8 +3,9 @@
 // (device parameters, the service registry and its capability producers,
 // the fault builders). The I/O operations are in io_operations.cpp.
 #include "device_information.h"
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
+#include "capabilities.h"
 #include "operation_support.h"
 #include "security.h"
 
@@ -75,40 +76,70 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServices(struct soap *soap, struct _tds__Get
     return SOAP_OK;
 }
 
-// Device (with the camera's I/O counts) for the category Device, and the
-// device-IO service beside it for All, the default.
+SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServiceCapabilities(struct soap *soap, struct _tds__GetServiceCapabilities *,
+                                                        struct _tds__GetServiceCapabilitiesResponse *response)
+{
+    authorize(soap, Access::PreAuthentication);
+    response->Capabilities = device_service_capabilities(soap);
+    return SOAP_OK;
+}
+
+// The services of the daemon are the ones that ONVIF describes there.
+SOAP_FMAC5 int SOAP_FMAC6 __tds__GetWsdlUrl(struct soap *soap, struct _tds__GetWsdlUrl *,
+                                            struct _tds__GetWsdlUrlResponse *response)
+{
+    authorize(soap, Access::PreAuthentication);
+    response->WsdlUrl = xsoap_strdup(soap, "http://www.onvif.org/ver10/device/wsdl/devicemgmt.wsdl");
+    return SOAP_OK;
+}
+
+// The device (with the camera's I/O counts) and the media service for the
+// categories Device and Media, both and the device-IO service beside them
+// for All, the default.
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds__GetCapabilities *request,
                                                  struct _tds__GetCapabilitiesResponse *response)
 {
     authorize(soap, Access::PreAuthentication);
-    bool all = request->__sizeCategory == 0;
+    bool all = request->__sizeCategory == 0, device = false, media = false;
     for (int i = 0; i < request->__sizeCategory; i++) {
-        enum tt__CapabilityCategory category = request->Category[i];
-        if (category != tt__CapabilityCategory__All && category != tt__CapabilityCategory__Device) {
+        switch (request->Category[i]) {
+        case tt__CapabilityCategory__All: all = true; break;
+        case tt__CapabilityCategory__Device: device = true; break;
+        case tt__CapabilityCategory__Media: media = true; break;
+        default:
             soap_fault_device_management(soap, kNoSuchServiceIndex, nullptr);
             return SOAP_FAULT;
         }
-        all = all || category == tt__CapabilityCategory__All;
     }
-    char *url = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
-    char *xaddr = xsoap_strdup(soap, url);
-    g_free(url);
-    int relays = rix_get_number_of_relay_outputs();
-
     auto *capabilities = new_record<struct tt__Capabilities>(soap);
-    capabilities->Device = new_record<struct tt__DeviceCapabilities>(soap);
-    capabilities->Device->XAddr = xaddr;
-    capabilities->Device->IO = new_record<struct tt__IOCapabilities>(soap);
-    capabilities->Device->IO->InputConnectors = new_record<int>(soap);
-    *capabilities->Device->IO->InputConnectors = rix_get_number_of_digital_inputs();
-    capabilities->Device->IO->RelayOutputs = new_record<int>(soap);
-    *capabilities->Device->IO->RelayOutputs = relays;
+    if (all || device) {
+        char *url = rix_util_build_http_url(soap, rix_util_device_xaddr_path());
+        capabilities->Device = new_record<struct tt__DeviceCapabilities>(soap);
+        capabilities->Device->XAddr = xsoap_strdup(soap, url);
+        g_free(url);
+        capabilities->Device->IO = new_record<struct tt__IOCapabilities>(soap);
+        capabilities->Device->IO->InputConnectors = new_record<int>(soap);
+        *capabilities->Device->IO->InputConnectors = rix_get_number_of_digital_inputs();
+        capabilities->Device->IO->RelayOutputs = new_record<int>(soap);
+        *capabilities->Device->IO->RelayOutputs = rix_get_number_of_relay_outputs();
+    }
+    if (all || media) {
+        char *url = rix_util_build_http_url(soap, rix_util_media_xaddr_path());
+        capabilities->Media = new_record<struct tt__MediaCapabilities>(soap);
+        capabilities->Media->XAddr = xsoap_strdup(soap, url);
+        g_free(url);
+        auto *streaming = capabilities->Media->StreamingCapabilities =
+            new_record<struct tt__RealTimeStreamingCapabilities>(soap);
+        auto *no = new_record<enum xsd__boolean>(soap);
+        *no = xsd__boolean__false_;
+        streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = no;
+    }
     if (all) {
-        // The reference daemon serves no media, so no video or audio.
+        // The video sources are the media service's.
         capabilities->Extension = new_record<struct tt__CapabilitiesExtension>(soap);
         capabilities->Extension->DeviceIO = new_record<struct tt__DeviceIOCapabilities>(soap);
-        capabilities->Extension->DeviceIO->XAddr = xaddr;
-        capabilities->Extension->DeviceIO->RelayOutputs = relays;
+        capabilities->Extension->DeviceIO->XAddr = capabilities->Device->XAddr;
+        capabilities->Extension->DeviceIO->RelayOutputs = *capabilities->Device->IO->RelayOutputs;
     }
     response->Capabilities = capabilities;
     return SOAP_OK;
@@ -127,5 +158,32 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
     response->FirmwareVersion = information.firmware_version;
     response->SerialNumber = information.serial_number;
     response->HardwareId = information.hardware_id;
+    return SOAP_OK;
+}
+
+// The fixed scopes that name the camera: its model as hardware and its
+// brand and model as name, each percent-encoded into the URI.
+SOAP_FMAC5 int SOAP_FMAC6 __tds__GetScopes(struct soap *soap, struct _tds__GetScopes *,
+                                           struct _tds__GetScopesResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    DeviceInformation information;
+    if (!read_device_information(soap, information))
+        return SOAP_FAULT;
+    gchar *name = g_strdup_printf("%s %s", information.manufacturer, information.model);
+    const char *kinds[] = {"hardware", "name"};
+    const char *values[] = {information.model, name};
+    response->__sizeScopes = 2;
+    response->Scopes = new_records<struct tt__Scope>(soap, 2);
+    for (int i = 0; i < 2; i++) {
+        gchar *escaped = g_uri_escape_string(values[i], nullptr, FALSE);
+        gchar *uri = g_strdup_printf("onvif://www.onvif.org/%s/%s", kinds[i], escaped);
+        response->Scopes[i].ScopeDef = tt__ScopeDefinition__Fixed;
+        response->Scopes[i].ScopeItem = xsoap_strdup(soap, uri);
+        g_free(uri);
+        g_free(escaped);
+    }
+    g_free(name);
     return SOAP_OK;
 }

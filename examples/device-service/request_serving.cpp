@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
 #include "security.h"
 #include "xml_check.h"

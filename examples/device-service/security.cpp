@@ -6,7 +6,7 @@
 #include <openssl/crypto.h>
 
 #include "replay_store.h"
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
 #include "users.h"
 

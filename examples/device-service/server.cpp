@@ -12,7 +12,8 @@
 
 #include "http_request.h"
 #include "request_serving.h"
-#include "rixdeviceH.h"
+#include "namespaces.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
 
 namespace rixdevice {
@@ -67,6 +68,7 @@ bool Server::start(const ServerOptions &options, GError **error)
 {
     options_ = options;
     listener_ = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
+    soap_set_namespaces(listener_, kNamespaces);
     listener_->bind_flags = SO_REUSEADDR;
     listener_->recv_maxlength = options.max_request;
     listener_->max_keep_alive = kMaxKeepAlive;

@@ -1,7 +1,8 @@
 #include "service_registration.h"
 
-#include "rixdeviceH.h"
+#include "rixsoapH.h"
 #include "rixutil.h"
+#include "capabilities.h"
 
 namespace rixdevice {
 
@@ -11,6 +12,8 @@ constexpr const char *kDeviceNamespace = "http://www.onvif.org/ver10/device/wsdl
 constexpr const char *kDeviceIONamespace = "http://www.onvif.org/ver10/deviceIO/wsdl";
 constexpr const char *kDeviceFile = "device.conf";
 constexpr const char *kDeviceIOFile = "deviceio.conf";
+constexpr const char *kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
+constexpr const char *kMediaFile = "media.conf";
 
 std::string g_address;
 
@@ -28,46 +31,40 @@ int put_record(struct soap *soap, const void *object, const char *tag, const cha
     return Put(soap, static_cast<const T *>(object), tag, type);
 }
 
-char *device_capabilities()
+// The capability text of a service: its record, built by @Build in a
+// context of its own, serialised under element @tag.
+template <typename T, T *(*Build)(struct soap *), void (*Serialize)(struct soap *, const T *),
+          int (*Put)(struct soap *, const T *, const char *, const char *)>
+char *capability_text(const char *prefix, const char *namespace_uri, const char *tag)
 {
-    enum xsd__boolean yes = xsd__boolean__true_, no = xsd__boolean__false_;
-    struct tds__NetworkCapabilities network = {};
-    network.IPFilter = &no;
-    network.ZeroConfiguration = &no;
-    network.IPVersion6 = &no;
-    network.DynDNS = &no;
-    struct tds__SecurityCapabilities security = {};
-    security.UsernameToken = &yes;
-    security.HttpDigest = &no;
-    struct tds__SystemCapabilities system = {};
-    system.DiscoveryResolve = &no;
-    system.DiscoveryBye = &no;
-    system.RemoteDiscovery = &no;
-    system.SystemBackup = &no;
-    system.SystemLogging = &no;
-    system.FirmwareUpgrade = &no;
-    struct tds__DeviceServiceCapabilities capabilities = {};
-    capabilities.Network = &network;
-    capabilities.Security = &security;
-    capabilities.System = &system;
-    return rix_serialize_capabilities(
-        "tds", kDeviceNamespace, &capabilities, "tds:Capabilities",
-        serialize_record<tds__DeviceServiceCapabilities, soap_serialize_tds__DeviceServiceCapabilities>,
-        put_record<tds__DeviceServiceCapabilities, soap_put_tds__DeviceServiceCapabilities>);
+    struct soap *soap = soap_new();
+    if (!soap)
+        return nullptr;
+    char *text = rix_serialize_capabilities(prefix, namespace_uri, Build(soap), tag,
+                                            serialize_record<T, Serialize>, put_record<T, Put>);
+    soap_destroy(soap);
+    soap_end(soap);
+    soap_free(soap);
+    return text;
 }
 
-// The camera's relays and inputs, counted anew for every listing; the
-// reference daemon serves no media, audio or serial ports.
+char *device_capabilities()
+{
+    return capability_text<tds__DeviceServiceCapabilities, device_service_capabilities,
+                           soap_serialize_tds__DeviceServiceCapabilities, soap_put_tds__DeviceServiceCapabilities>(
+        "tds", kDeviceNamespace, "tds:Capabilities");
+}
+
 char *device_io_capabilities()
 {
-    struct tmd__DeviceIOServiceCapabilities capabilities = {};
-    capabilities.RelayOutputs = rix_get_number_of_relay_outputs();
-    capabilities.DigitalInputs = rix_get_number_of_digital_inputs();
-    capabilities.DigitalInputOptions = xsd__boolean__true_;
-    return rix_serialize_capabilities(
-        "tmd", kDeviceIONamespace, &capabilities, "tmd:Capabilities",
-        serialize_record<tmd__DeviceIOServiceCapabilities, soap_serialize_tmd__DeviceIOServiceCapabilities>,
-        put_record<tmd__DeviceIOServiceCapabilities, soap_put_tmd__DeviceIOServiceCapabilities>);
+    return capability_text<tmd__Capabilities, device_io_service_capabilities, soap_serialize_tmd__Capabilities,
+                           soap_put_tmd__Capabilities>("tmd", kDeviceIONamespace, "tmd:Capabilities");
+}
+
+char *media_capabilities()
+{
+    return capability_text<trt__Capabilities, media_service_capabilities, soap_serialize_trt__Capabilities,
+                           soap_put_trt__Capabilities>("trt", kMediaNamespace, "trt:Capabilities");
 }
 
 void register_service(const char *namespace_uri, const char *path, RixCapabilityProducer producer,
@@ -84,6 +81,7 @@ void register_services()
 {
     register_service(kDeviceNamespace, rix_util_device_xaddr_path(), device_capabilities, kDeviceFile);
     register_service(kDeviceIONamespace, rix_util_device_xaddr_path(), device_io_capabilities, kDeviceIOFile);
+    register_service(kMediaNamespace, rix_util_media_xaddr_path(), media_capabilities, kMediaFile);
 }
 
 } // namespace
@@ -98,6 +96,7 @@ void unregister_services()
 {
     rix_services_unregister_service(kDeviceFile);
     rix_services_unregister_service(kDeviceIOFile);
+    rix_services_unregister_service(kMediaFile);
 }
 
 } // namespace rixdevice

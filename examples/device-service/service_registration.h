@@ -1,5 +1,5 @@
-/* The daemon's entries in the service registry: the device service, whose
- * capabilities its producer serialises, and the device-IO service. */
+/* The daemon's entries in the service registry: the device, device-IO and
+ * media services, each with a producer that serialises its capabilities. */
 #pragma once
 
 #include <string>

@@ -1,0 +1,65 @@
+#include "capabilities.h"
+
+#include "rixsoapH.h"
+#include "rixutil.h"
+#include "media_configuration.h"
+#include "operation_support.h"
+
+namespace rixdevice {
+
+namespace {
+
+enum xsd__boolean *flag(struct soap *soap, bool value)
+{
+    auto *record = new_record<enum xsd__boolean>(soap);
+    *record = value ? xsd__boolean__true_ : xsd__boolean__false_;
+    return record;
+}
+
+} // namespace
+
+// Digest UsernameTokens are the one way to authenticate; the daemon offers
+// none of the optional network and system features.
+struct tds__DeviceServiceCapabilities *device_service_capabilities(struct soap *soap)
+{
+    auto *capabilities = new_record<struct tds__DeviceServiceCapabilities>(soap);
+    auto *network = capabilities->Network = new_record<struct tds__NetworkCapabilities>(soap);
+    network->IPFilter = network->ZeroConfiguration = network->IPVersion6 = network->DynDNS = flag(soap, false);
+    auto *security = capabilities->Security = new_record<struct tds__SecurityCapabilities>(soap);
+    security->UsernameToken = flag(soap, true);
+    security->HttpDigest = flag(soap, false);
+    auto *system = capabilities->System = new_record<struct tds__SystemCapabilities>(soap);
+    system->DiscoveryResolve = system->DiscoveryBye = system->RemoteDiscovery = system->SystemBackup =
+        system->SystemLogging = flag(soap, false);
+    capabilities->Misc = new_record<struct tds__MiscCapabilities>(soap);
+    return capabilities;
+}
+
+// The camera's relays and inputs; the video sources are the media
+// service's, and there is no audio or serial port.
+struct tmd__Capabilities *device_io_service_capabilities(struct soap *soap)
+{
+    auto *capabilities = new_record<struct tmd__Capabilities>(soap);
+    capabilities->RelayOutputs = rix_get_number_of_relay_outputs();
+    capabilities->DigitalInputs = rix_get_number_of_digital_inputs();
+    capabilities->DigitalInputOptions = xsd__boolean__true_;
+    return capabilities;
+}
+
+// The profiles are the camera's fixed ones, so their number is the most
+// there can be; no stream or snapshot is served.
+struct trt__Capabilities *media_service_capabilities(struct soap *soap)
+{
+    auto *capabilities = new_record<struct trt__Capabilities>(soap);
+    capabilities->ProfileCapabilities = new_record<struct trt__ProfileCapabilities>(soap);
+    capabilities->ProfileCapabilities->MaximumNumberOfProfiles = new_record<int>(soap);
+    *capabilities->ProfileCapabilities->MaximumNumberOfProfiles = count_media_profiles();
+    auto *streaming = capabilities->StreamingCapabilities = new_record<struct trt__StreamingCapabilities>(soap);
+    streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = flag(soap, false);
+    streaming->NoRTSPStreaming = flag(soap, true);
+    capabilities->SnapshotUri = flag(soap, false);
+    capabilities->Rotation = flag(soap, rix_util_sensor_rotation_supported() == 1);
+    return capabilities;
+}
+
+} // namespace rixdevice

@@ -1,0 +1,98 @@
+// The media service's operations, as far as librixutil reaches: the
+// camera's media profiles with their video source configurations, and its
+// video sources. No stream is served.
+#include "rixsoapH.h"
+#include "rixutil.h"
+#include "capabilities.h"
+#include "media_configuration.h"
+#include "operation_support.h"
+#include "security.h"
+
+using namespace rixdevice;
+
+namespace {
+
+int refuse_configuration(struct soap *soap, const char *reason)
+{
+    gchar *text = g_strdup_printf("The media configuration cannot be read: %s", reason);
+    soap_fault_generic(soap, kActionFailedRow, text);
+    g_free(text);
+    return SOAP_FAULT;
+}
+
+// The profile tokens, or NULL with the fault built.
+gchar **profile_tokens(struct soap *soap)
+{
+    GError *error = nullptr;
+    gchar **tokens = media_profile_tokens(&error);
+    if (!tokens) {
+        refuse_configuration(soap, error->message);
+        g_error_free(error);
+    }
+    return tokens;
+}
+
+} // namespace
+
+SOAP_FMAC5 int SOAP_FMAC6 __trt__GetServiceCapabilities(struct soap *soap, struct _trt__GetServiceCapabilities *,
+                                                        struct _trt__GetServiceCapabilitiesResponse *response)
+{
+    authorize(soap, Access::PreAuthentication);
+    response->Capabilities = media_service_capabilities(soap);
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfiles(struct soap *soap, struct _trt__GetProfiles *,
+                                             struct _trt__GetProfilesResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    gchar **tokens = profile_tokens(soap);
+    if (!tokens)
+        return SOAP_FAULT;
+    MediaConfiguration configuration;
+    if (!configuration.is_open()) {
+        g_strfreev(tokens);
+        return refuse_configuration(soap, configuration.error());
+    }
+    guint count = g_strv_length(tokens);
+    response->Profiles = new_records<struct tt__Profile>(soap, count);
+    for (guint i = 0; i < count; i++)
+        response->Profiles[i] = *configuration.profile(soap, tokens[i]);
+    response->__sizeProfiles = static_cast<int>(count);
+    g_strfreev(tokens);
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfile(struct soap *soap, struct _trt__GetProfile *request,
+                                            struct _trt__GetProfileResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    gchar **tokens = profile_tokens(soap);
+    if (!tokens)
+        return SOAP_FAULT;
+    bool known = request->ProfileToken && g_strv_contains(tokens, request->ProfileToken);
+    g_strfreev(tokens);
+    if (!known) {
+        soap_fault_media_service(soap, kNoProfileIndex, nullptr);
+        return SOAP_FAULT;
+    }
+    MediaConfiguration configuration;
+    if (!configuration.is_open())
+        return refuse_configuration(soap, configuration.error());
+    response->Profile = configuration.profile(soap, request->ProfileToken);
+    return SOAP_OK;
+}
+
+SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSources(struct soap *soap, struct _trt__GetVideoSources *,
+                                                 struct _trt__GetVideoSourcesResponse *response)
+{
+    if (authorize(soap, Access::User) != SOAP_OK)
+        return SOAP_FAULT;
+    MediaConfiguration configuration;
+    if (!configuration.is_open())
+        return refuse_configuration(soap, configuration.error());
+    response->VideoSources = configuration.video_sources(soap, &response->__sizeVideoSources);
+    return SOAP_OK;
+}
