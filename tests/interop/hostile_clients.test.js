@@ -15,7 +15,9 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 
+require('./prerequisites').need(['xml2js']);
 const { startCamera } = require('../../examples/device-service/camera');
+const schemaCheck = require('./answers');
 const { NS, envelope, post, parse, child, faultOf } = require('./soap');
 
 const PASSWORD_DIGEST = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest';
@@ -81,6 +83,8 @@ function answers(socket, { count = Infinity, timeoutMs = 3000 } = {}) {
         if (buffer.length < end + 4 + length)
           break;
         found.push({ status: Number(statusLine.split(' ')[1]), headers, body: buffer.subarray(end + 4, end + 4 + length).toString('utf8') });
+        if (length)
+          schemaCheck.add('a request sent on a connection of its own', found[found.length - 1].body);
         buffer = buffer.subarray(end + 4 + length);
       }
       if (found.length >= count)
@@ -113,8 +117,10 @@ describe('the device service against hostile clients', () => {
     // The viewer's line ends in blanks, which are not part of the password.
     camera = await startCamera({ users: { Operator: { [operator.username]: operator.password },
       User: { [viewer.username]: `${viewer.password}  ` } } });
+    schemaCheck.record(camera.port);
   });
   after(async () => {
+    schemaCheck.assertValid();
     assert.deepEqual(await camera.stop(), { code: 0, signal: null });
   });
 

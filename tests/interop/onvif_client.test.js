@@ -4,10 +4,15 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const { after, before, describe, it } = require('node:test');
+
+require('./prerequisites').need(['onvif', 'xml2js']);
 const { Cam } = require('onvif');
+const answers = require('./answers');
 
 const { startCamera } = require('../../examples/device-service/camera');
+const MEDIA = 'http://www.onvif.org/ver10/media/wsdl';
 const {
   DEVICE_IO, request, GET_RELAYS, relaySettings, relayState, relays, inputs,
 } = require('../../examples/device-service/onvif-requests');
@@ -33,19 +38,28 @@ describe('the onvif client', () => {
   let cam;
   before(async () => {
     camera = await startCamera();
+    answers.record(camera.port);
     cam = newCam(camera, { username: camera.username, password: camera.password });
   });
   after(async () => {
+    answers.assertValid();
     const status = await camera.stop();
     assert.deepEqual(status, { code: 0, signal: null });
     assert.deepEqual(camera.registryLeft, []);
   });
 
-  it('connects: date and time, then the services', async () => {
+  it('connects: date and time, the services, then the media profiles and video sources', async () => {
     await promised(cam, 'connect');
     assert.equal(cam.uri.device.port, String(camera.port));
     assert.equal(cam.uri.device.pathname, '/onvif/device_service');
     assert.ok(cam.uri.deviceIO, 'the device-IO service is listed');
+    assert.equal(cam.uri.media.pathname, '/onvif/services');
+    assert.deepEqual(cam.profiles.map((p) => [p.$.token, p.name, p.videoEncoderConfiguration.encoding]),
+      [['profile_1_h264', 'Main stream', 'H264'], ['profile_1_jpeg', 'Snapshot stream', 'JPEG']]);
+    assert.deepEqual(cam.activeSources, [{
+      sourceToken: 0, profileToken: 'profile_1_h264', videoSourceConfigurationToken: 'vsc_0', encoding: 'H264',
+      width: 1920, height: 1080, fps: 25, bitrate: 4096,
+    }]);
   });
 
   it('reads the date and time without credentials', async () => {
@@ -61,12 +75,14 @@ describe('the onvif client', () => {
     assert.deepEqual(device.version, { major: 2, minor: 60 });
     assert.deepEqual(device.capabilities.capabilities.security.$, { UsernameToken: true, HttpDigest: false });
     const deviceIO = withCapabilities.find((s) => s.namespace === DEVICE_IO);
-    assert.deepEqual(deviceIO.capabilities.capabilities.$, {
-      VideoSources: 0, VideoOutputs: 0, AudioSources: 0, AudioOutputs: 0, RelayOutputs: 1, SerialPorts: 0,
-      DigitalInputs: 1, DigitalInputOptions: true,
-    });
+    // The counts of what the camera lacks have the schema's default, 0, and
+    // are left out.
+    assert.deepEqual(deviceIO.capabilities.capabilities.$, { RelayOutputs: 1, DigitalInputs: 1, DigitalInputOptions: true });
+    const media = withCapabilities.find((s) => s.namespace === MEDIA);
+    assert.equal(media.XAddr, `http://127.0.0.1:${camera.port}/onvif/services`);
+    assert.deepEqual(media.capabilities.capabilities.profileCapabilities.$, { MaximumNumberOfProfiles: 2 });
     const without = await promised(newCam(camera), 'getServices', false);
-    assert.equal(without.length, 2);
+    assert.equal(without.length, 3);
     assert.ok(without.every((s) => s.capabilities === undefined));
   });
 
@@ -83,7 +99,7 @@ describe('the onvif client', () => {
       const services = await promised(newCam(camera), 'getServices', true);
       const deviceIO = services.find((s) => s.namespace === DEVICE_IO).capabilities.capabilities.$;
       return [device.IO.inputConnectors, device.IO.relayOutputs, extension.deviceIO.relayOutputs,
-        deviceIO.DigitalInputs, deviceIO.RelayOutputs];
+        deviceIO.DigitalInputs ?? 0, deviceIO.RelayOutputs ?? 0];
     };
     const scenarios = [
       ['as the ports are', camera.originalScenario, [1, 1, 1, 1, 1]],
@@ -124,7 +140,7 @@ describe('the onvif client', () => {
       ['<tds:GetZoomLevel xmlns:tds="http://www.onvif.org/ver10/device/wsdl"/>',
         'Optional action not implementedThe requested action is optional and is not implemented'],
       // A device management fault with its second-level subcode.
-      ['<GetCapabilities xmlns="http://www.onvif.org/ver10/device/wsdl"><Category>Media</Category></GetCapabilities>',
+      ['<GetCapabilities xmlns="http://www.onvif.org/ver10/device/wsdl"><Category>PTZ</Category></GetCapabilities>',
         'The service is not supportedThe requested WSDL service category is not supported by the NVT'],
       // A validation error of the engine.
       ['<GetServices xmlns="http://www.onvif.org/ver10/device/wsdl"><IncludeCapability>maybe</IncludeCapability></GetServices>',
@@ -229,6 +245,44 @@ describe('the onvif client', () => {
     } finally {
       await camera.setScenario(camera.originalScenario);
     }
+  });
+
+  it('reads the media profiles and video sources from the camera\'s media configuration', async () => {
+    const profile = async (token) => (await request(cam, `<GetProfile xmlns="${MEDIA}"><ProfileToken>${token}` +
+      '</ProfileToken></GetProfile>'))[0].getProfileResponse[0].profile[0];
+    const snapshot = await profile('profile_1_jpeg');
+    assert.deepEqual([snapshot.$, snapshot.name], [{ token: 'profile_1_jpeg', fixed: 'true' }, ['Snapshot stream']]);
+    const [source] = snapshot.videoSourceConfiguration;
+    assert.deepEqual([source.$.token, source.name, source.useCount, source.sourceToken, source.bounds[0].$],
+      ['vsc_0', ['Full view'], ['2'], ['0'], { x: '0', y: '0', width: '1920', height: '1080' }]);
+    const [encoder] = snapshot.videoEncoderConfiguration;
+    assert.deepEqual([encoder.$.token, encoder.encoding, encoder.useCount, encoder.resolution[0]],
+      ['jpeg_0', ['JPEG'], ['1'], { width: ['1280'], height: ['720'] }]);
+    await assert.rejects(profile('profile_9'),
+      { message: 'ONVIF SOAP Fault: Profile token does not existThe requested profile token ProfileToken does not exist' });
+    await assert.rejects(promised(newCam(camera), 'getProfiles'), { message: NOT_AUTHORIZED });
+
+    const sources = [].concat(await promised(cam, 'getVideoSources'));
+    assert.deepEqual(sources.map((v) => [v.$, v.framerate, v.resolution]),
+      [[{ token: 0 }, 25, { width: 1920, height: 1080 }]]);
+
+    // Each request reads the configuration as it is now: a profile taken
+    // away is gone from the list, the use counts and the profile limit.
+    const original = fs.readFileSync(camera.mediaConfiguration, 'utf8');
+    const maximum = async () => (await promised(newCam(camera), 'getServices', true))
+      .find((s) => s.namespace === MEDIA).capabilities.capabilities.profileCapabilities.$.MaximumNumberOfProfiles;
+    try {
+      fs.writeFileSync(camera.mediaConfiguration, original.replace(/\[WS\.ONVIF\.Media\.Profile\.1\][^[]*/, ''));
+      const profiles = await promised(cam, 'getProfiles');
+      assert.deepEqual(profiles.map((p) => [p.$.token, p.videoSourceConfiguration.useCount]), [['profile_1_h264', 1]]);
+      assert.equal(await maximum(), 1);
+      fs.rmSync(camera.mediaConfiguration);
+      await assert.rejects(promised(cam, 'getProfiles'), { message: /^ONVIF SOAP Fault: Action failedThe media configuration cannot be read: / });
+      await assert.rejects(promised(cam, 'getVideoSources'), { message: /^ONVIF SOAP Fault: Action failedThe media configuration cannot be read: / });
+    } finally {
+      fs.writeFileSync(camera.mediaConfiguration, original);
+    }
+    assert.equal(await maximum(), 2);
   });
 
   it('reports a failed operation with the detail that the handler gave', async () => {

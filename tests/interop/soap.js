@@ -14,6 +14,7 @@ const NS = {
   error: 'http://www.onvif.org/ver10/error',
   device: 'http://www.onvif.org/ver10/device/wsdl',
   deviceIO: 'http://www.onvif.org/ver10/deviceIO/wsdl',
+  media: 'http://www.onvif.org/ver10/media/wsdl',
   schema: 'http://www.onvif.org/ver10/schema',
   wsse: 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd',
   wsu: 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd',
@@ -38,7 +39,7 @@ function security({ username, password, created = new Date(), nonce = crypto.ran
 
 function envelope(body, header = '', namespace = NS.envelope) {
   return `<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="${namespace}" ` +
-    `xmlns:tds="${NS.device}" xmlns:tmd="${NS.deviceIO}" xmlns:tt="${NS.schema}">` +
+    `xmlns:tds="${NS.device}" xmlns:tmd="${NS.deviceIO}" xmlns:trt="${NS.media}" xmlns:tt="${NS.schema}">` +
     `<s:Header>${header}</s:Header><s:Body>${body}</s:Body></s:Envelope>`;
 }
 

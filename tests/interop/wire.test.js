@@ -7,8 +7,10 @@
 const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 
+require('./prerequisites').need(['xml2js']);
 const { startCamera } = require('../../examples/device-service/camera');
 const { NS, security, envelope, post, parse, child, bodyOf, faultOf } = require('./soap');
+const answers = require('./answers');
 
 // The element's descendants that are not in @uri, as "{uri}local" texts.
 function foreignElements(node, uri, except = []) {
@@ -28,9 +30,11 @@ describe('the device service on the wire', () => {
   let token;
   before(async () => {
     camera = await startCamera();
+    answers.record(camera.port);
     token = () => security({ username: camera.username, password: camera.password });
   });
   after(async () => {
+    answers.assertValid();
     assert.deepEqual(await camera.stop(), { code: 0, signal: null });
   });
 
@@ -95,12 +99,41 @@ describe('the device service on the wire', () => {
     assert.equal(own.attributes.DigitalInputOptions, 'true');
   });
 
+  it('answers every service\'s capabilities and the WSDL address without credentials', async () => {
+    for (const [prefix, uri] of [['tds', NS.device], ['tmd', NS.deviceIO], ['trt', NS.media]]) {
+      const response = await answer(`<${prefix}:GetServiceCapabilities/>`);
+      assert.deepEqual([response.uri, response.local, response.children.map((c) => `{${c.uri}}${c.local}`)],
+        [uri, 'GetServiceCapabilitiesResponse', [`{${uri}}Capabilities`]]);
+    }
+    const wsdl = await answer('<tds:GetWsdlUrl/>');
+    assert.equal(child(wsdl, NS.device, 'WsdlUrl').text, 'http://www.onvif.org/ver10/device/wsdl/devicemgmt.wsdl');
+  });
+
+  it('takes new relay settings through the device-IO service, with credentials', async () => {
+    const settings = (properties) => `<tmd:SetRelayOutputSettings>${properties}</tmd:SetRelayOutputSettings>`;
+    const relay = (mode) => `<tmd:RelayOutput token="1"><tt:Properties><tt:Mode>${mode}</tt:Mode>` +
+      '<tt:DelayTime>PT3S</tt:DelayTime><tt:IdleState>open</tt:IdleState></tt:Properties></tmd:RelayOutput>';
+    await expectFault(envelope(settings(relay('Monostable'))), ['Sender', 'NotAuthorized']);
+    await expectFault(envelope(settings(''), token()), ['Sender', 'InvalidArgs']);
+    await answer(settings(relay('Monostable')), token());
+    const relays = await answer('<tds:GetRelayOutputs/>', token());
+    const properties = child(child(relays, NS.device, 'RelayOutputs'), NS.schema, 'Properties');
+    assert.deepEqual(properties.children.map((c) => c.text), ['Monostable', 'PT3S', 'open']);
+    await answer(settings(relay('Bistable').replace('PT3S', 'PT5S')), token());
+  });
+
   const bad = {
     'malformed XML': [envelope('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability><</tds:GetServices>'),
       ['Sender', 'WellFormed']],
     'XML that ends early': [envelope('<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability></tds:GetServices>').slice(0, -40),
       ['Sender', 'WellFormed']],
     'an unknown operation': [envelope('<tds:GetZoomLevel/>'), ['Receiver', 'ActionNotSupported']],
+    'a device operation that the daemon leaves out': [envelope('<tds:GetNTP/>'), ['Receiver', 'ActionNotSupported']],
+    'a device-IO operation that the daemon leaves out': [envelope('<tmd:GetSerialPorts/>'),
+      ['Receiver', 'ActionNotSupported']],
+    'a media operation that the daemon leaves out': [envelope('<trt:GetStreamUri><trt:StreamSetup><tt:Stream>' +
+      'RTP-Unicast</tt:Stream><tt:Transport><tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup>' +
+      '<trt:ProfileToken>profile_1_h264</trt:ProfileToken></trt:GetStreamUri>'), ['Receiver', 'ActionNotSupported']],
     'an element name that is not UTF-8': [Buffer.concat([Buffer.from(envelope('@').split('@')[0] + '<tds:Get'),
       Buffer.from([0xff, 0xfe, 0xc3]), Buffer.from('Info/></s:Body></s:Envelope>')]), ['Sender', 'WellFormed']],
     'a header that must be understood and is not': [envelope('<tds:GetSystemDateAndTime/>',
