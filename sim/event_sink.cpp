@@ -94,6 +94,11 @@ std::vector<PublishedEvent> published_events(const Simulator &sim)
     return state == states.end() ? std::vector<PublishedEvent>() : state->second.received;
 }
 
+void clear_published_events(Simulator &sim)
+{
+    reset(sim);
+}
+
 void print_published_events(Simulator &sim, std::FILE *out)
 {
     std::lock_guard<std::mutex> lock(states_mutex);

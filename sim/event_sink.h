@@ -39,6 +39,9 @@ struct PublishedEvent {
 /* The events received since the last reset, oldest first. */
 std::vector<PublishedEvent> published_events(const Simulator &sim);
 
+/* Drops the events received so far, as a reset does, and nothing else. */
+void clear_published_events(Simulator &sim);
+
 /* Prints the text of every event received from now on as a line of @out
  * (NULL: no more printing), flushed at once; a reset does not change it. */
 void print_published_events(Simulator &sim, std::FILE *out);

@@ -7,6 +7,7 @@
 #include <ws_conf_control.h>
 
 #include "audio_control.h"
+#include "event_sink.h"
 #include "io_ports.h"
 #include "lens_selection.h"
 #include "scenario.h"
@@ -130,8 +131,9 @@ void arm_faults(rixsim::Simulator &sim, const std::atomic<bool> &running)
                 sim.clear_fault(target.interface, target.method);
         }
         g_usleep(10000 + random() % 40000);
-        // The logs would grow for the whole run.
+        // The logs would grow for the whole run, and be taken for a leak.
         sim.clear_calls();
+        rixsim::clear_published_events(sim);
         cert_set_control_take_calls(nullptr, 0);
     }
     sim.clear_faults();

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <event_producer_control.h>
 #include <ws_conf.h>
 
 #include "families.h"
@@ -58,6 +59,37 @@ GLogWriterOutput count_criticals(GLogLevelFlags level, const GLogField *fields, 
     return G_LOG_WRITER_HANDLED;
 }
 
+// The resident size is taken this often while the soak is measured.
+constexpr std::chrono::milliseconds kSampleInterval{500};
+// The most it may grow, in KiB per minute: tight enough that a leak of the
+// library's of 1 MiB a minute fails the soak, in the plain and the sanitizer
+// build alike. Judged only over a measured time this long: in a shorter run
+// the heap's settling outweighs any slow leak, and only the growth as a whole
+// is bounded (20% and 16 MiB).
+constexpr double kMaxGrowthPerMinute = 512;
+constexpr double kGrowthJudgedAfter = 120;
+
+/* The resident size's growth in KiB per minute: the slope of the least-squares
+ * line through @samples (KiB, one per @interval seconds). A leak grows it
+ * steadily; the allocator's and the sanitizer's own swings do not. */
+double growth_per_minute(const std::vector<long> &samples, double interval)
+{
+    const size_t n = samples.size();
+    if (n < 2)
+        return 0;
+    double mean_t = 0, mean_kib = 0;
+    for (size_t i = 0; i < n; i++) {
+        mean_t += i * interval / n;
+        mean_kib += static_cast<double>(samples[i]) / n;
+    }
+    double covariance = 0, variance = 0;
+    for (size_t i = 0; i < n; i++) {
+        covariance += (i * interval - mean_t) * (samples[i] - mean_kib);
+        variance += (i * interval - mean_t) * (i * interval - mean_t);
+    }
+    return covariance / variance * 60;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,6 +106,8 @@ int main(int argc, char **argv)
     }
     rixsim::Simulator &sim = camera.sim();
     set_scenario(sim);
+    // The stand-in's record of calls would grow for the whole run.
+    event_producer_control_record_calls(FALSE);
     rix::CharPtr root(g_dir_make_tmp("rix-soak-XXXXXX", nullptr));
     register_services(root.get());
     fill_certificate_store(root.get());
@@ -109,13 +143,18 @@ int main(int argc, char **argv)
     // allocator's pools); the resident size is taken after it.
     auto warm_up = std::chrono::duration<double>(seconds / 10);
     std::this_thread::sleep_for(warm_up);
-    long rss_start = resident_kib();
     auto start = std::chrono::steady_clock::now();
+    auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(seconds) - warm_up);
+    std::vector<long> resident{resident_kib()};
     measuring = true;
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds) - warm_up);
+    for (auto next = start; (next += kSampleInterval) < end;) {
+        std::this_thread::sleep_until(next);
+        resident.push_back(resident_kib());
+    }
+    std::this_thread::sleep_until(end);
     measuring = false;
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    long rss_end = resident_kib();
     running = false;
     for (std::thread &thread : threads)
         thread.join();
@@ -134,12 +173,14 @@ int main(int argc, char **argv)
                     calls[f].load(), calls[f] / elapsed, wrong[f].load(), answers ? "answers" : "DOES NOT ANSWER");
         failures += !answers + (wrong[f] > 0);
     }
-    // Growth that a leak per call would show, with room for the allocator's
-    // and the sanitizer's own fluctuations.
-    bool flat = rss_end <= rss_start + rss_start / 5 + 16 * 1024;
+    const double growth = growth_per_minute(resident, std::chrono::duration<double>(kSampleInterval).count());
+    const bool judged_by_rate = elapsed >= kGrowthJudgedAfter;
+    const bool flat = judged_by_rate ? growth <= kMaxGrowthPerMinute
+                                     : resident.back() <= resident.front() + resident.front() / 5 + 16 * 1024;
     std::printf("  all families: %lu calls, %.1f calls/s\n", total, total / elapsed);
-    std::printf("  resident size: %ld KiB after warm-up, %ld KiB at the end (%s)\n", rss_start, rss_end,
-                flat ? "flat" : "GREW");
+    std::printf("  resident size: %ld KiB after warm-up, %ld KiB at the end, growing %.0f KiB/min (%s, by %s)\n",
+                resident.front(), resident.back(), growth, flat ? "flat" : "GREW",
+                judged_by_rate ? "its rate" : "its total in a short run");
     std::printf("  PTZ camera count kept from the first read: %d\n", rix_util_ptz_nbr_of_cameras());
     std::printf("  critical messages: %u\n", criticals.load());
     failures += !flat + (criticals > 0);
