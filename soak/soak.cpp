@@ -63,10 +63,18 @@ GLogWriterOutput count_criticals(GLogLevelFlags level, const GLogField *fields, 
 constexpr std::chrono::milliseconds kSampleInterval{500};
 // The most it may grow, in KiB per minute: tight enough that a leak of the
 // library's of 1 MiB a minute fails the soak, in the plain and the sanitizer
-// build alike. Judged only over a measured time this long: in a shorter run
-// the heap's settling outweighs any slow leak, and only the growth as a whole
-// is bounded (20% and 16 MiB).
+// build alike. The sanitizer's own records (allocation stacks, shadow) grow by
+// about 700 KiB a minute of their own at the soak's pace, and a leaked block
+// costs it more than its size: 2 KiB leaked 8.5 times a second grew a 2.5-minute
+// run by about 1900 KiB a minute there, against 930 in the plain build (140
+// without the leak). Judged only over a measured time this long: in a shorter
+// run the heap's settling outweighs any slow leak, and only the growth as a
+// whole is bounded (20% and 16 MiB).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMaxGrowthPerMinute = 1280;
+#else
 constexpr double kMaxGrowthPerMinute = 512;
+#endif
 constexpr double kGrowthJudgedAfter = 120;
 
 /* The resident size's growth in KiB per minute: the slope of the least-squares
