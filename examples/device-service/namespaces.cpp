@@ -2,7 +2,8 @@
 // accepted: ONVIF speaks SOAP 1.2, and a SOAP 1.1 envelope is answered with
 // a VersionMismatch fault. "env" binds the envelope namespace once more for
 // the fault codes that the library writes as "env:..."; "ter" is the ONVIF
-// error namespace of the fault subcodes. The schemas of the other services
+// error namespace of the fault subcodes; "wsa5" is WS-Addressing, whose
+// request headers the daemon understands. The schemas of the other services
 // in the bindings are left out: no answer of the daemon holds their elements.
 // It takes the place of the bindings' own table (with SOAP 1.1 beside 1.2)
 // on every context of the server.
@@ -20,6 +21,7 @@ const struct Namespace rixdevice::kNamespaces[] = {
     {"wsse", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd",
      "http://docs.oasis-open.org/wss/oasis-wss-wssecurity-secext-1.1.xsd", nullptr},
     {"wsu", "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd", nullptr, nullptr},
+    {"wsa5", "http://www.w3.org/2005/08/addressing", nullptr, nullptr},
     {"tt", "http://www.onvif.org/ver10/schema", nullptr, nullptr},
     {"tds", "http://www.onvif.org/ver10/device/wsdl", nullptr, nullptr},
     {"tmd", "http://www.onvif.org/ver10/deviceIO/wsdl", nullptr, nullptr},

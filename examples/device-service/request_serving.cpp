@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "addressing.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "security.h"
@@ -71,15 +72,16 @@ void end(struct soap *soap)
     t_answer = nullptr;
 }
 
-// Sends the ONVIF fault of @error. gSOAP ends the connection after every
-// fault; when the request was read as HTTP and the client asked to keep
+// Sends the ONVIF fault of @error, with the WS-Addressing header @header
+// (or none). gSOAP ends the connection after every fault; when the request was read as HTTP and the client asked to keep
 // it (@keep_alive), the framing here is intact and it stays open. Returns
 // whether it does.
-bool send_engine_fault(struct soap *soap, int error, int keep_alive, std::string &answer)
+bool send_engine_fault(struct soap *soap, int error, int keep_alive, std::string &answer,
+                       struct SOAP_ENV__Header *header = nullptr)
 {
     std::size_t start = answer.size();
     soap->error = error;
-    soap->header = nullptr;
+    soap->header = header;
     soap_fault_gsoap_to_onvif(soap);
     soap_send_fault(soap);
     if (keep_alive <= 0)
@@ -161,13 +163,19 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
     case XmlVerdict::Accepted: {
         // soap_begin_serve, without its sending gSOAP's own fault.
         bool read = soap_begin_recv(soap) == SOAP_OK;
+        struct SOAP_ENV__Header *fault_header = nullptr;
         if (read) {
             // gSOAP takes XML without a SOAP 1.2 envelope as plain XML
             // content and reports the HTTP method instead.
             if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
                 soap->error = SOAP_VERSIONMISMATCH;
-            if (!soap->error && !soap_recv_header(soap))
-                soap_body_begin_in(soap);
+            if (!soap->error && !soap_recv_header(soap)) {
+                fault_header = answer_header(soap, soap->header, true);
+                if (names_foreign_reply_address(soap->header))
+                    refuse_reply_address(soap);
+                else
+                    soap_body_begin_in(soap);
+            }
         }
         // The body's first element names the operation, and with it its
         // access class.
@@ -180,7 +188,7 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
             stays = soap->keep_alive != 0;
         else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered
             stays = send_engine_fault(soap, soap->error == SOAP_EOF ? SOAP_SYNTAX_ERROR : soap->error,
-                                      read ? soap->keep_alive : 0, answer);
+                                      read ? soap->keep_alive : 0, answer, fault_header);
         break;
     }
     }

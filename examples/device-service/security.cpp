@@ -5,6 +5,7 @@
 
 #include <openssl/crypto.h>
 
+#include "addressing.h"
 #include "replay_store.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
@@ -155,7 +156,7 @@ int authorize(struct soap *soap, Access access)
     if (access != Access::PreAuthentication)
         access = class_of(t_operation, access);
     bool allowed = access == Access::PreAuthentication || token_is_valid(soap, access);
-    soap->header = nullptr;
+    soap->header = answer_header(soap, soap->header, !allowed);
     if (allowed)
         return SOAP_OK;
     soap_fault_generic(soap, kNotAuthorizedRow, nullptr);

@@ -34,7 +34,8 @@ void begin_operation(const char *element);
 
 // Checks the request of @soap for an operation of class @access. Returns
 // SOAP_OK, or SOAP_FAULT with the not-authorized fault built in @soap. The
-// request's SOAP header is dropped either way: the answer carries none.
+// request's SOAP header is dropped either way: the answer carries only the
+// WS-Addressing header that answers it (see addressing.h).
 int authorize(struct soap *soap, Access access);
 
 } // namespace rixdevice

@@ -137,7 +137,7 @@ describe('the device service on the wire', () => {
     'an element name that is not UTF-8': [Buffer.concat([Buffer.from(envelope('@').split('@')[0] + '<tds:Get'),
       Buffer.from([0xff, 0xfe, 0xc3]), Buffer.from('Info/></s:Body></s:Envelope>')]), ['Sender', 'WellFormed']],
     'a header that must be understood and is not': [envelope('<tds:GetSystemDateAndTime/>',
-      '<a:Action s:mustUnderstand="1" xmlns:a="http://www.w3.org/2005/08/addressing">x</a:Action>'), ['MustUnderstand']],
+      '<x:Trace s:mustUnderstand="1" xmlns:x="urn:example:unknown-header">x</x:Trace>'), ['MustUnderstand']],
     'an oversize request': [envelope(`<tds:GetServices><tds:IncludeCapability>true</tds:IncludeCapability><tds:Pad>${'x'.repeat(200000)}</tds:Pad></tds:GetServices>`),
       ['Sender', 'WellFormed']],
   };
@@ -180,5 +180,66 @@ describe('the device service on the wire', () => {
     const once = envelope('<tds:GetDeviceInformation/>', token());
     assert.equal((await post(camera, once)).status, 200);
     await expectFault(once, ['Sender', 'NotAuthorized']);
+  });
+  // WS-Addressing as WCF-style clients send it: the answer's header carries
+  // the matching Action and RelatesTo; a reply address other than the
+  // anonymous one is refused, as the answer only goes back on the request's
+  // connection.
+  describe('WS-Addressing', () => {
+    const WSA = 'http://www.w3.org/2005/08/addressing';
+    const action = (operation) => `${NS.device}/${operation}`;
+    const wsa = ({ operation, messageId, replyTo, faultTo }) =>
+      `<a:Action s:mustUnderstand="1" xmlns:a="${WSA}">${action(operation)}</a:Action>` +
+      `<a:To s:mustUnderstand="1" xmlns:a="${WSA}">http://${camera.hostname}:${camera.port}${camera.path}</a:To>` +
+      (messageId ? `<a:MessageID xmlns:a="${WSA}">${messageId}</a:MessageID>` : '') +
+      (replyTo ? `<a:ReplyTo xmlns:a="${WSA}"><a:Address>${replyTo}</a:Address></a:ReplyTo>` : '') +
+      (faultTo ? `<a:FaultTo xmlns:a="${WSA}"><a:Address>${faultTo}</a:Address></a:FaultTo>` : '');
+    const id = 'urn:uuid:5f3b6a52-2c1e-4d7a-9b0e-3a1f0c9d8e77';
+    const anonymous = `${WSA}/anonymous`;
+    const faultAction = `${WSA}/soap/fault`;
+    const cases = {
+      'Action and To marked mustUnderstand': {
+        operation: 'GetSystemDateAndTime', authenticated: false,
+        action: action('GetSystemDateAndTimeResponse'), relatesTo: undefined,
+      },
+      'a MessageID and the anonymous ReplyTo': {
+        operation: 'GetDeviceInformation', authenticated: true, messageId: id, replyTo: anonymous,
+        action: action('GetDeviceInformationResponse'), relatesTo: id,
+      },
+      'a MessageID and a refused token': {
+        operation: 'GetDeviceInformation', authenticated: false, messageId: id,
+        codes: ['Sender', 'NotAuthorized'], action: faultAction, relatesTo: id,
+      },
+      'a ReplyTo elsewhere': {
+        operation: 'GetSystemDateAndTime', authenticated: false, messageId: id, replyTo: 'http://192.0.2.1/sink',
+        codes: ['Sender'], action: faultAction, relatesTo: id,
+      },
+      'a FaultTo elsewhere': {
+        operation: 'GetSystemDateAndTime', authenticated: false, faultTo: 'http://192.0.2.1/sink',
+        codes: ['Sender'], action: faultAction, relatesTo: undefined,
+      },
+    };
+    for (const [name, c] of Object.entries(cases)) {
+      it(`answers ${name}`, async () => {
+        const body = `<tds:${c.operation}/>`;
+        const header = wsa(c) + (c.authenticated ? token() : '');
+        const { status, xml } = await post(camera, envelope(body, header));
+        assert.equal(status === 200, !c.codes, xml);
+        const tree = await parse(xml);
+        const answered = child(tree, NS.envelope, 'Header');
+        assert.ok(answered, xml);
+        assert.deepEqual(answered.children.map((h) => `{${h.uri}}${h.local}=${h.text}`).sort(),
+          [`{${WSA}}Action=${c.action}`, ...(c.relatesTo ? [`{${WSA}}RelatesTo=${c.relatesTo}`] : [])].sort(), xml);
+        if (c.codes) {
+          const fault = faultOf(tree, xml);
+          assert.deepEqual(fault.codes.map((code) => code.local), c.codes, xml);
+          assert.equal(fault.codes[0].uri, NS.envelope);
+        } else {
+          const element = bodyOf(tree);
+          assert.deepEqual([element.uri, element.local], [NS.device, `${c.operation}Response`]);
+        }
+        await answer('<tds:GetSystemDateAndTime/>');
+      });
+    }
   });
 });
