@@ -73,7 +73,10 @@ bool Server::start(const ServerOptions &options, GError **error)
     listener_->recv_maxlength = options.max_request;
     listener_->max_keep_alive = kMaxKeepAlive;
     listener_->socket_flags = MSG_NOSIGNAL;
-    if (!soap_valid_socket(soap_bind(listener_, "127.0.0.1", options.port, 128))) {
+    // A burst of clients up to the connection limit waits in the kernel's
+    // queue; past a shorter queue their handshakes would be dropped and
+    // retried a second or more later.
+    if (!soap_valid_socket(soap_bind(listener_, "127.0.0.1", options.port, options.max_connections))) {
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "cannot bind 127.0.0.1:%d: %s", options.port,
                     soap_fault_string(listener_) ? soap_fault_string(listener_) : "gSOAP error");
         soap_free(listener_);

@@ -413,8 +413,14 @@ describe('the device service against hostile clients', () => {
     });
 
     it('answers 503 to a connection past the limit of open connections', async () => {
-      const sockets = await Promise.all(Array.from({ length: 256 }, () => connect(camera)));
-      sockets.forEach((s) => s.on('error', () => {}));
+      // Each holds a request begun, so that none is closed as idle while a
+      // loaded machine is still opening the others.
+      const sockets = await Promise.all(Array.from({ length: 256 }, async () => {
+        const socket = await connect(camera);
+        socket.on('error', () => {});
+        socket.write('POST /onvif/device_service HTTP/1.1\r\n');
+        return socket;
+      }));
       const { answers: got, closed } = await exchange(camera, httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
       assert.deepEqual(got.map((a) => a.status), [503]);
       assert.ok(closed);
