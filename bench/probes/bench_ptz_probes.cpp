@@ -1,13 +1,12 @@
 /* The PTZ service test of a camera with four channels, of which only the
  * last is usable, against the bare parameter reads it makes (a gate and a
  * driver status per channel): what the probe adds is reading the library's
- * configuration file and comparing texts. Repeated, interleaved and compared
- * on medians, as D-Bus round trips drift with the load of the machine. */
+ * configuration file and comparing texts. The two are measured in turn, as
+ * D-Bus round trips drift with the load of the machine. */
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
-
 
 #include "camera_setup.h"
 #include "file_root.h"
@@ -20,32 +19,22 @@ constexpr int kChannels = 4;
 
 std::vector<std::string> channel_parameters;
 
-void bare_parameter_reads(benchmark::State &state)
+bool bare_parameter_reads()
 {
-    for (auto _ : state) {
-        for (const std::string &name : channel_parameters) {
-            char *value = rix_util_get_parameter(name.c_str());
-            if (!value) {
-                state.SkipWithError("rix_util_get_parameter failed");
-                return;
-            }
-            g_free(value);
-        }
+    for (const std::string &name : channel_parameters) {
+        char *value = rix_util_get_parameter(name.c_str());
+        if (!value)
+            return false;
+        g_free(value);
     }
+    return true;
 }
 
-void ptz_service_disabled(benchmark::State &state)
+// The PTZ service is on: a switched-off answer would be a fault of the setup.
+bool ptz_service_enabled()
 {
-    for (auto _ : state) {
-        if (rix_util_ptz_service_disabled() != 0) {
-            state.SkipWithError("the PTZ service is switched off");
-            return;
-        }
-    }
+    return rix_util_ptz_service_disabled() == 0;
 }
-
-BENCHMARK(bare_parameter_reads)->Apply(rixbench::repeated);
-BENCHMARK(ptz_service_disabled)->Apply(rixbench::repeated);
 
 } // namespace
 
@@ -70,10 +59,11 @@ int main(int argc, char **argv)
     // The count is read once per process: read it before measuring.
     if (rix_util_ptz_nbr_of_cameras() != kChannels)
         return 2;
+    rixbench::register_pair("ptz_service_disabled", bare_parameter_reads, ptz_service_enabled);
     int status = rixbench::run_interleaved(
         argc, argv,
-        {{"PTZ service test of 4 channels / its bare parameter reads", rixbench::median("bare_parameter_reads"),
-          rixbench::median("ptz_service_disabled"), 1.1}});
+        {rixbench::pair_ratio("PTZ service test of 4 channels / its bare parameter reads", "ptz_service_disabled",
+                              1.1)});
     camera.stop();
     return status;
 }

@@ -1,7 +1,7 @@
 /* A recording path request served from the cache against the one parameter
  * read that every request makes, on the simulated camera in this process.
- * Repeated, interleaved and compared on medians, as D-Bus round trips drift
- * with the load of the machine. */
+ * The two are measured in turn, as D-Bus round trips drift with the load of
+ * the machine. */
 #include <benchmark/benchmark.h>
 
 #include "ratio.h"
@@ -12,32 +12,23 @@ namespace {
 
 constexpr const char *kDefaultStorage = "root.Recording.DefaultDiskId";
 
-void get_parameter(benchmark::State &state)
+bool get_parameter()
 {
-    for (auto _ : state) {
-        char *value = rix_util_get_parameter(kDefaultStorage);
-        if (!value) {
-            state.SkipWithError("rix_util_get_parameter failed");
-            break;
-        }
-        g_free(value);
-    }
+    char *value = rix_util_get_parameter(kDefaultStorage);
+    if (!value)
+        return false;
+    g_free(value);
+    return true;
 }
 
-void cached_recordings_path(benchmark::State &state)
+bool cached_recordings_path()
 {
-    for (auto _ : state) {
-        char *path = nullptr;
-        if (!rix_util_get_onvif_recordings_config_file_path(&path, nullptr)) {
-            state.SkipWithError("no recordings path");
-            break;
-        }
-        g_free(path);
-    }
+    char *path = nullptr;
+    if (!rix_util_get_onvif_recordings_config_file_path(&path, nullptr))
+        return false;
+    g_free(path);
+    return true;
 }
-
-BENCHMARK(get_parameter)->Apply(rixbench::repeated);
-BENCHMARK(cached_recordings_path)->Apply(rixbench::repeated);
 
 } // namespace
 
@@ -52,7 +43,7 @@ int main(int argc, char **argv)
     if (!rix_util_get_onvif_recordings_config_file_path(&path, nullptr))
         return 2;
     g_free(path);
-    return rixbench::run_interleaved(argc, argv,
-                                     {{"cached recording path / parameter read", rixbench::median("get_parameter"),
-                                       rixbench::median("cached_recordings_path"), 1.15}});
+    rixbench::register_pair("recordings_path", get_parameter, cached_recordings_path);
+    return rixbench::run_interleaved(
+        argc, argv, {rixbench::pair_ratio("cached recording path / parameter read", "recordings_path", 1.15)});
 }
