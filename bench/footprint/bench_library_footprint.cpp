@@ -2,9 +2,10 @@
  * size and the text and data in it, and what loading it (with the platform
  * libraries it needs, lazily bound as a daemon links it) into a process that
  * already has what the daemon links anyway (GLib, GIO, gSOAP, the daemon's
- * bindings, OpenSSL) costs: the private dirty memory of the library's own
- * mappings (what each daemon process pays for it; clean file pages are
- * shared with every other process) and the time, each the median over fresh
+ * bindings, OpenSSL) costs: the private memory of the library's own
+ * mappings (the pages the process made its own by writing them, what each
+ * daemon process pays for it; file pages are shared with every other
+ * process) and the time, each the median over fresh
  * processes, since a library loads once per process. */
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -27,8 +28,11 @@ namespace {
 constexpr int kProcesses = 21;
 constexpr char kChild[] = "--load-once";
 
-// The private dirty memory of this process's mappings of @library, in KB.
-long private_dirty_kb(const char *library)
+/* The private memory of this process's mappings of @library, in KB: their
+ * anonymous pages, those copied on write. Not Private_Dirty, which also
+ * counts file pages not yet written back to disk, as a freshly linked
+ * library's are. */
+long private_kb(const char *library)
 {
     FILE *smaps = std::fopen("/proc/self/smaps", "r");
     if (!smaps)
@@ -41,7 +45,7 @@ long private_dirty_kb(const char *library)
         // A mapping's first line: "start-end perms offset dev inode [path]".
         if (std::strchr(line, '-') && std::strchr(line, '-') < std::strchr(line, ' ')) {
             ours = std::strstr(line, library) != nullptr;
-        } else if (ours && std::sscanf(line, "Private_Dirty: %ld kB", &kb) == 1) {
+        } else if (ours && std::sscanf(line, "Anonymous: %ld kB", &kb) == 1) {
             total += kb;
         }
     }
@@ -57,7 +61,7 @@ double now_us()
 }
 
 // In a fresh process: loads the library once and prints the time it took and
-// the private dirty memory of the library's own mappings.
+// the private memory of the library's own mappings.
 int load_once()
 {
     // What the daemon has before it loads the library, made to be used.
@@ -75,7 +79,7 @@ int load_once()
         return 1;
     }
     gchar *name = g_path_get_basename(RIXUTIL_LIBRARY);
-    std::printf("%.1f %ld\n", took, private_dirty_kb(name));
+    std::printf("%.1f %ld\n", took, private_kb(name));
     g_free(name);
     SSL_CTX_free(ssl);
     soap_free(soap);
@@ -151,16 +155,16 @@ int main(int argc, char **argv)
     const Sizes sizes = stripped_sizes();
     if (sizes.file < 0 || sizes.text_and_data < 0)
         return 1;
-    std::vector<double> times, dirty;
+    std::vector<double> times, memory;
     for (int i = 0; i < kProcesses; i++) {
         gchar *child_argv[] = {argv[0], const_cast<gchar *>(kChild), nullptr};
         gchar *output = run(child_argv);
         if (!output)
             return 1;
-        double took = 0, private_dirty = 0;
-        if (std::sscanf(output, "%lf %lf", &took, &private_dirty) == 2 && private_dirty >= 0) {
+        double took = 0, private_memory = 0;
+        if (std::sscanf(output, "%lf %lf", &took, &private_memory) == 2 && private_memory >= 0) {
             times.push_back(took);
-            dirty.push_back(private_dirty);
+            memory.push_back(private_memory);
         }
         g_free(output);
     }
@@ -168,8 +172,8 @@ int main(int argc, char **argv)
         return 1;
     std::printf("figure stripped size of librixutil: %.1f KB\n", sizes.file / 1024.0);
     std::printf("figure text and data of the stripped librixutil: %.1f KB\n", sizes.text_and_data / 1024.0);
-    std::printf("figure loading librixutil, its private dirty memory: %.0f KB (median of %zu processes)\n",
-                median(dirty), dirty.size());
+    std::printf("figure loading librixutil, its private memory: %.0f KB (median of %zu processes)\n",
+                median(memory), memory.size());
     std::printf("figure loading librixutil, time: %.0f us (median of %zu processes)\n", median(times),
                 times.size());
     return 0;
