@@ -1,15 +1,20 @@
 /* What rix_util_main_loop_execute adds to a round trip to the main-loop
  * thread: against command_source_execute called directly on a source of the
  * same facility, in wall time and in processor time of the whole process,
- * with one caller and with eight at once. The bare GLib handoff (a function
- * given to g_main_context_invoke and a GMutex/GCond wait) and a futex
- * ping-pong (two thread wake-ups and nothing else) are shown beside them.
- * Wake-ups are what these cost, and their times drift with the load of the
- * machine: every benchmark is repeated, interleaved with the others, and
- * medians are compared. Run it under taskset to see it on fewer cores; the
- * ratios name the number of processors the process may use. */
+ * with one caller and with eight at once. The two take turns within one
+ * benchmark, all callers on the same side at a time: wake-ups are what these
+ * cost, and how the scheduler places the threads drifts with the load of the
+ * machine and between runs faster than separate repetitions follow. The bare
+ * GLib handoff (a function given to g_main_context_invoke and a GMutex/GCond
+ * wait) and a futex ping-pong (two thread wake-ups and nothing else) are
+ * shown beside them, repeated and compared on medians. Run it under taskset
+ * to see it on fewer cores; the ratios name the number of processors the
+ * process may use. */
+#include <pthread.h>
 #include <sched.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -21,8 +26,6 @@
 #include "rixutil.h"
 
 namespace {
-
-constexpr char kCpuCounter[] = "cpu_per_round_trip";
 
 void count(gpointer counter)
 {
@@ -83,40 +86,11 @@ void bare_handoff(RixMainLoopFunc function, gpointer data)
     g_cond_clear(&handoff.cond);
 }
 
-/* The processor time of the process over the timed loop, per round trip of
- * all callers; measured by the first caller, between the barriers at which
- * the callers start and finish together. */
-class ProcessorTime {
-public:
-    explicit ProcessorTime(benchmark::State &state) : state_(state)
-    {
-        if (state_.thread_index() == 0)
-            start_ = rixbench::process_cpu_seconds();
-    }
-    ~ProcessorTime()
-    {
-        if (state_.thread_index() != 0 || state_.iterations() == 0)
-            return;
-        const double round_trips = static_cast<double>(state_.iterations()) * state_.threads();
-        state_.counters[kCpuCounter] = (rixbench::process_cpu_seconds() - start_) / round_trips;
-    }
-    ProcessorTime(const ProcessorTime &) = delete;
-    ProcessorTime &operator=(const ProcessorTime &) = delete;
-
-private:
-    benchmark::State &state_;
-    double start_ = 0;
-};
-
-template <void (*RoundTrip)(RixMainLoopFunc, gpointer)>
-void round_trip(benchmark::State &state)
+void bare_handoffs(benchmark::State &state)
 {
     long counter = 0;
-    {
-        ProcessorTime time(state);
-        for (auto _ : state)
-            RoundTrip(count, &counter);
-    }
+    for (auto _ : state)
+        bare_handoff(count, &counter);
     benchmark::DoNotOptimize(counter);
 }
 
@@ -126,26 +100,74 @@ void futex_ping_pong(benchmark::State &state)
 {
     rixbench::FutexPingPong ping_pong;
     long counter = 0;
-    {
-        ProcessorTime time(state);
-        for (auto _ : state)
-            ping_pong.call(count, &counter);
-    }
+    for (auto _ : state)
+        ping_pong.call(count, &counter);
     benchmark::DoNotOptimize(counter);
 }
 
+// The barrier at which the callers of one thread count start and end a turn.
+pthread_barrier_t *turn_barrier(int callers)
+{
+    static GMutex lock;
+    static std::map<int, pthread_barrier_t> barriers;
+    g_mutex_lock(&lock);
+    auto found = barriers.find(callers);
+    if (found == barriers.end()) {
+        found = barriers.emplace(callers, pthread_barrier_t{}).first;
+        pthread_barrier_init(&found->second, nullptr, static_cast<unsigned>(callers));
+    }
+    g_mutex_unlock(&lock);
+    return &found->second;
+}
+
+constexpr int kRoundTripsPerTurn = 100;
+constexpr char kDirectWall[] = "direct";
+constexpr char kLibraryWall[] = "library";
+constexpr char kDirectCpu[] = "direct_cpu";
+constexpr char kLibraryCpu[] = "library_cpu";
+
+/* The direct call and the library's in turn: each iteration is a turn of
+ * each, which goes first alternating, every caller making its round trips
+ * of the turn between two barriers. The first caller measures each turn,
+ * barrier to barrier: wall time and processor time of the process, each
+ * per round trip of all callers together. */
+void turns(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    void (*const round_trips[2])(RixMainLoopFunc, gpointer) = {direct_execute, rix_util_main_loop_execute};
+    pthread_barrier_t *barrier = turn_barrier(state.threads());
+    const bool measures = state.thread_index() == 0;
+    Clock::duration wall[2] = {};
+    double cpu[2] = {};
+    long counter = 0;
+    for (auto _ : state) {
+        const int first = static_cast<int>(state.iterations() % 2);
+        for (int side : {first, 1 - first}) {
+            pthread_barrier_wait(barrier);
+            const Clock::time_point start = Clock::now();
+            const double cpu_start = measures ? rixbench::process_cpu_seconds() : 0;
+            for (int i = 0; i < kRoundTripsPerTurn; i++)
+                round_trips[side](count, &counter);
+            pthread_barrier_wait(barrier);
+            if (measures) {
+                wall[side] += Clock::now() - start;
+                cpu[side] += rixbench::process_cpu_seconds() - cpu_start;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(counter);
+    if (!measures || state.iterations() == 0)
+        return;
+    const double all = static_cast<double>(state.iterations()) * kRoundTripsPerTurn * state.threads();
+    state.counters[kDirectWall] = std::chrono::duration<double>(wall[0]).count() / all;
+    state.counters[kLibraryWall] = std::chrono::duration<double>(wall[1]).count() / all;
+    state.counters[kDirectCpu] = cpu[0] / all;
+    state.counters[kLibraryCpu] = cpu[1] / all;
+}
+
 BENCHMARK(futex_ping_pong)->Apply(rixbench::repeated_briefly);
-BENCHMARK(round_trip<bare_handoff>)->Name("bare_handoff")->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
-BENCHMARK(round_trip<direct_execute>)
-    ->Name("command_source_execute")
-    ->Apply(rixbench::repeated_briefly)
-    ->Threads(1)
-    ->Threads(8);
-BENCHMARK(round_trip<rix_util_main_loop_execute>)
-    ->Name("rix_util_main_loop_execute")
-    ->Apply(rixbench::repeated_briefly)
-    ->Threads(1)
-    ->Threads(8);
+BENCHMARK(bare_handoffs)->Name("bare_handoff")->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
+BENCHMARK(turns)->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
 
 std::string cores()
 {
@@ -176,22 +198,24 @@ int main(int argc, char **argv)
     std::vector<rixbench::Ratio> ratios;
     std::vector<rixbench::Figure> figures;
     for (int callers : {1, 8}) {
+        using rixbench::counter_of;
         const std::string who = callers == 1 ? "1 caller" : std::to_string(callers) + " callers";
-        const std::string direct = median_brief("command_source_execute", callers);
-        const std::string library = median_brief("rix_util_main_loop_execute", callers);
-        const std::string bare = median_brief("bare_handoff", callers);
-        const std::string direct_cpu = rixbench::counter_of(direct, kCpuCounter);
-        const std::string library_cpu = rixbench::counter_of(library, kCpuCounter);
+        const std::string pair = median_brief("turns", callers);
+        const std::string direct = counter_of(pair, kDirectWall);
+        const std::string library = counter_of(pair, kLibraryWall);
+        const std::string direct_cpu = counter_of(pair, kDirectCpu);
+        const std::string library_cpu = counter_of(pair, kLibraryCpu);
         ratios.push_back({"main-loop round trip / command source, " + who + on, direct, library, kLimit});
         ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, direct_cpu,
                           library_cpu, kLimit});
-        ratios.push_back({"main-loop round trip / bare handoff, " + who + on, bare, library, 0});
+        ratios.push_back({"main-loop round trip / bare handoff, " + who + on, median_brief("bare_handoff", callers),
+                          library, 0});
         figures.push_back({"main-loop round trip, " + who + on, library, 1});
         figures.push_back({"main-loop round trip, processor time, " + who + on, library_cpu, 1});
         figures.push_back({"command-source round trip, processor time, " + who + on, direct_cpu, 1});
     }
     ratios.push_back({"main-loop round trip / futex ping-pong, 1 caller" + on, median_brief("futex_ping_pong"),
-                      median_brief("rix_util_main_loop_execute", 1), 0});
+                      rixbench::counter_of(median_brief("turns", 1), kLibraryWall), 0});
     // One caller and eight apart: eight callers keep the main-loop thread
     // busy, and that would linger into the one-caller repetitions after them.
     return rixbench::run_interleaved_in_groups(argc, argv, {"/threads:1$|^futex_ping_pong", "/threads:8$"},
