@@ -120,7 +120,11 @@ pthread_barrier_t *turn_barrier(int callers)
     return &found->second;
 }
 
-constexpr int kRoundTripsPerTurn = 100;
+// Each caller's round trips in a turn, and the turns of a repetition: an
+// even count of iterations, so that each side goes first as often.
+constexpr int kRoundTripsPerTurn = 20;
+constexpr int kTurnIterations = 20;
+constexpr int kTurnRepetitions = 40;
 constexpr char kDirectWall[] = "direct";
 constexpr char kLibraryWall[] = "library";
 constexpr char kDirectCpu[] = "direct_cpu";
@@ -167,7 +171,19 @@ void turns(benchmark::State &state)
 
 BENCHMARK(futex_ping_pong)->Apply(rixbench::repeated_briefly);
 BENCHMARK(bare_handoffs)->Name("bare_handoff")->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
-BENCHMARK(turns)->Apply(rixbench::repeated_briefly)->Threads(1)->Threads(8);
+BENCHMARK(turns)
+    ->Iterations(kTurnIterations)
+    ->Repetitions(kTurnRepetitions)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(8);
+
+// Google Benchmark's name of the median of turns with @callers.
+std::string turns_median(int callers)
+{
+    return "turns/iterations:" + std::to_string(kTurnIterations) + "/repeats:" + std::to_string(kTurnRepetitions) +
+           "/real_time/threads:" + std::to_string(callers) + "_median";
+}
 
 std::string cores()
 {
@@ -200,7 +216,7 @@ int main(int argc, char **argv)
     for (int callers : {1, 8}) {
         using rixbench::counter_of;
         const std::string who = callers == 1 ? "1 caller" : std::to_string(callers) + " callers";
-        const std::string pair = median_brief("turns", callers);
+        const std::string pair = turns_median(callers);
         const std::string direct = counter_of(pair, kDirectWall);
         const std::string library = counter_of(pair, kLibraryWall);
         const std::string direct_cpu = counter_of(pair, kDirectCpu);
@@ -215,7 +231,7 @@ int main(int argc, char **argv)
         figures.push_back({"command-source round trip, processor time, " + who + on, direct_cpu, 1});
     }
     ratios.push_back({"main-loop round trip / futex ping-pong, 1 caller" + on, median_brief("futex_ping_pong"),
-                      rixbench::counter_of(median_brief("turns", 1), kLibraryWall), 0});
+                      rixbench::counter_of(turns_median(1), kLibraryWall), 0});
     // One caller and eight apart: eight callers keep the main-loop thread
     // busy, and that would linger into the one-caller repetitions after them.
     return rixbench::run_interleaved_in_groups(argc, argv, {"/threads:1$|^futex_ping_pong", "/threads:8$"},
