@@ -97,10 +97,45 @@ int main()
     }
 }
 
+namespace {
+
+// The constant answer of GetSystemDateAndTime, made once; two date-time
+// records, as the daemon writes, so that none is shared.
+struct tt__SystemDateTime *constant_system_date_time()
+{
+    static struct tt__SystemDateTime *const system = [] {
+        static struct tt__Time times[2];
+        static struct tt__Date dates[2];
+        static struct tt__DateTime date_times[2];
+        static struct tt__TimeZone zone;
+        static struct tt__SystemDateTime record;
+        static char tz[] = "UTC0";
+        for (int i = 0; i < 2; i++) {
+            times[i].Hour = 12;
+            dates[i].Year = 2027;
+            dates[i].Month = 1;
+            dates[i].Day = 1;
+            date_times[i].Time = &times[i];
+            date_times[i].Date = &dates[i];
+        }
+        zone.TZ = tz;
+        record.DateTimeType = tt__SetDateTimeType__Manual;
+        record.DaylightSavings = xsd__boolean__false_;
+        record.TimeZone = &zone;
+        record.UTCDateTime = &date_times[0];
+        record.LocalDateTime = &date_times[1];
+        return &record;
+    }();
+    return system;
+}
+
+} // namespace
+
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetSystemDateAndTime(struct soap *soap, struct _tds__GetSystemDateAndTime *,
-                                                      struct _tds__GetSystemDateAndTimeResponse *)
+                                                      struct _tds__GetSystemDateAndTimeResponse *response)
 {
     soap->header = nullptr;
+    response->SystemDateAndTime = constant_system_date_time();
     return SOAP_OK;
 }
 

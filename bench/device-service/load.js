@@ -8,7 +8,9 @@
 // the bare server keeps a connection after a fault, the daemon closes it.
 // Bounded: every run lasts RIX_LOAD_SECONDS (default 2) seconds per server.
 //
-// The operations, each with a fresh UsernameToken per request:
+// The operations: GetSystemDateAndTime, which a client sends before it
+// authenticates and the daemon answers without the library (what the
+// server itself costs), then, each with a fresh UsernameToken per request,
 // GetRelayOutputs (the relays' options, then each relay's direction and
 // three settings read on the simulated camera) and GetDeviceInformation
 // (five parameter reads); the fault is an unknown operation. Both servers
@@ -80,6 +82,7 @@ async function interleaved(servers, payload, clients) {
   const bare = await startBare();
   const token = () => security({ username: camera.username, password: camera.password });
   const cases = [
+    ['GetSystemDateAndTime', () => envelope('<tds:GetSystemDateAndTime/>')],
     ['GetRelayOutputs', () => envelope('<tds:GetRelayOutputs/>', token())],
     ['GetDeviceInformation', () => envelope('<tds:GetDeviceInformation/>', token())],
     ['fault (unknown operation)', () => envelope('<tds:GetZoomLevel/>')],
