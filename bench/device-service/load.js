@@ -5,7 +5,8 @@
 // a constant record (so the ratio is the cost of the library, the camera's
 // services and the security check per request). The two servers are
 // measured in turn, in slices, and the connections each needed are shown:
-// the bare server keeps a connection after a fault, the daemon closes it.
+// both keep a connection after a fault; the daemon ends one after 1000
+// requests, the bare server never.
 // Bounded: every run lasts RIX_LOAD_SECONDS (default 2) seconds per server.
 //
 // The operations: GetSystemDateAndTime, which a client sends before it
