@@ -9,7 +9,7 @@
 
 #include <glib.h>
 
-#include "namespaces.h"
+#include "onvif/namespaces.h"
 #include "rixsoapH.h"
 
 namespace {

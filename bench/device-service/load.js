@@ -20,7 +20,7 @@
 
 const http = require('node:http');
 
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const { startBare } = require('./bare_server');
 const { envelope, security } = require('../../tests/interop/soap');
 

@@ -13,7 +13,7 @@
 const fs = require('node:fs');
 const http = require('node:http');
 
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const { startBare } = require('./bare_server');
 const { envelope, security } = require('../../tests/interop/soap');
 

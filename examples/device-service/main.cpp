@@ -21,10 +21,10 @@
 #include "bus_watch.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "security.h"
-#include "server.h"
-#include "service_registration.h"
-#include "users.h"
+#include "onvif/security.h"
+#include "http/server.h"
+#include "onvif/service_registration.h"
+#include "onvif/users.h"
 
 extern "C" size_t rix_device_ssl_soap_size(void);
 

@@ -16,7 +16,7 @@ const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 
 require('./prerequisites').need(['xml2js']);
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const schemaCheck = require('./answers');
 const { NS, envelope, post, parse, child, faultOf } = require('./soap');
 

@@ -10,7 +10,7 @@ const OnvifDevice = require('node-onvif/lib/modules/device');
 const OnvifServiceDevice = require('node-onvif/lib/modules/service-device');
 const onvifSoap = require('node-onvif/lib/modules/soap');
 
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const answers = require('./answers');
 
 describe('the node-onvif client', () => {

@@ -11,11 +11,11 @@ require('./prerequisites').need(['onvif', 'xml2js']);
 const { Cam } = require('onvif');
 const answers = require('./answers');
 
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const MEDIA = 'http://www.onvif.org/ver10/media/wsdl';
 const {
   DEVICE_IO, request, GET_RELAYS, relaySettings, relayState, relays, inputs,
-} = require('../../examples/device-service/onvif-requests');
+} = require('../../examples/device-service/harness/onvif-requests');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {

@@ -9,7 +9,7 @@ const { after, before, describe, it } = require('node:test');
 require('./prerequisites').need(['onvif-nvt']);
 const OnvifManager = require('onvif-nvt');
 
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const answers = require('./answers');
 
 describe('the onvif-nvt client', () => {

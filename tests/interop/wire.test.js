@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const { after, before, describe, it } = require('node:test');
 
 require('./prerequisites').need(['xml2js']);
-const { startCamera } = require('../../examples/device-service/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const { NS, security, envelope, post, parse, child, bodyOf, faultOf } = require('./soap');
 const answers = require('./answers');
 

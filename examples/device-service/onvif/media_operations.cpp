@@ -3,10 +3,10 @@
 // video sources. No stream is served.
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "capabilities.h"
-#include "media_configuration.h"
-#include "operation_support.h"
-#include "security.h"
+#include "onvif/capabilities.h"
+#include "onvif/media_configuration.h"
+#include "onvif/operation_support.h"
+#include "onvif/security.h"
 
 using namespace rixdevice;
 

@@ -2,12 +2,12 @@
 // then answers through librixutil wherever the library has the answer
 // (device parameters, the service registry and its capability producers,
 // the fault builders). The I/O operations are in io_operations.cpp.
-#include "device_information.h"
+#include "onvif/device_information.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "capabilities.h"
-#include "operation_support.h"
-#include "security.h"
+#include "onvif/capabilities.h"
+#include "onvif/operation_support.h"
+#include "onvif/security.h"
 
 using namespace rixdevice;
 

@@ -1,4 +1,4 @@
-#include "replay_store.h"
+#include "onvif/replay_store.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "service_registration.h"
+#include "onvif/service_registration.h"
 
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "capabilities.h"
+#include "onvif/capabilities.h"
 
 namespace rixdevice {
 

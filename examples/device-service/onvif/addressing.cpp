@@ -1,4 +1,4 @@
-#include "addressing.h"
+#include "onvif/addressing.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
-#include "device_information.h"
+#include "onvif/device_information.h"
 
 #include <glib.h>
 
-#include "operation_support.h"
+#include "onvif/operation_support.h"
 #include "rixutil.h"
 
 namespace rixdevice {

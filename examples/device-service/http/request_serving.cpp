@@ -1,13 +1,13 @@
-#include "request_serving.h"
+#include "http/request_serving.h"
 
 #include <cstring>
 #include <string>
 
-#include "addressing.h"
+#include "onvif/addressing.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "security.h"
-#include "xml_check.h"
+#include "onvif/security.h"
+#include "http/xml_check.h"
 
 namespace rixdevice {
 

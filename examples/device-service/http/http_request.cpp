@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "http/http_request.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "server.h"
+#include "http/server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "http_request.h"
-#include "request_serving.h"
-#include "namespaces.h"
+#include "http/http_request.h"
+#include "http/request_serving.h"
+#include "onvif/namespaces.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 

@@ -1,4 +1,4 @@
-#include "xml_check.h"
+#include "http/xml_check.h"
 
 #include <cstring>
 #include <string_view>

@@ -3,9 +3,9 @@
 // librixutil's I/O port functions.
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "capabilities.h"
-#include "operation_support.h"
-#include "security.h"
+#include "onvif/capabilities.h"
+#include "onvif/operation_support.h"
+#include "onvif/security.h"
 
 using namespace rixdevice;
 

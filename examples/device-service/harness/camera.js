@@ -14,7 +14,7 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 
-const source = path.resolve(__dirname, '..', '..');
+const source = path.resolve(__dirname, '..', '..', '..');
 
 function required(name) {
   const value = process.env[name];

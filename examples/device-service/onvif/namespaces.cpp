@@ -7,7 +7,7 @@
 // in the bindings are left out: no answer of the daemon holds their elements.
 // It takes the place of the bindings' own table (with SOAP 1.1 beside 1.2)
 // on every context of the server.
-#include "namespaces.h"
+#include "onvif/namespaces.h"
 
 #include "rixsoapH.h"
 

@@ -1,4 +1,4 @@
-#include "users.h"
+#include "onvif/users.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "capabilities.h"
+#include "onvif/capabilities.h"
 
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "media_configuration.h"
-#include "operation_support.h"
+#include "onvif/media_configuration.h"
+#include "onvif/operation_support.h"
 
 namespace rixdevice {
 

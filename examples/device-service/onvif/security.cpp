@@ -1,15 +1,15 @@
-#include "security.h"
+#include "onvif/security.h"
 
 #include <cstring>
 #include <string>
 
 #include <openssl/crypto.h>
 
-#include "addressing.h"
-#include "replay_store.h"
+#include "onvif/addressing.h"
+#include "onvif/replay_store.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "users.h"
+#include "onvif/users.h"
 
 namespace rixdevice {
 

@@ -1,11 +1,11 @@
-#include "media_configuration.h"
+#include "onvif/media_configuration.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "operation_support.h"
+#include "onvif/operation_support.h"
 #include "ws_conf.h"
 
 namespace rixdevice {
