@@ -13,6 +13,13 @@
 #include "demo_soap.h"
 #include "rixutil.h"
 
+/* The catalogue rows shown: a general row by its row number, a device
+ * management row by its index in that section. */
+enum {
+    FAULT_VERSION_MISMATCH = 0,
+    FAULT_RELAY_TOKEN = 32,
+};
+
 static int collect_message(struct soap *soap, const char *data, size_t length)
 {
     g_string_append_len((GString *) soap->user, data, (gssize) length);
@@ -61,13 +68,13 @@ void demo_faults(void)
     struct soap *soap = new_request();
     if (!soap)
         return;
-    soap_fault_device_management(soap, 32, "Relay \"<7>\" & co is no relay output");
+    soap_fault_device_management(soap, FAULT_RELAY_TOKEN, "Relay \"<7>\" & co is no relay output");
     send_and_show(soap, "SetRelayOutputSettings with an unknown token (device management 32, with a text)");
 
     soap = new_request();
     if (!soap)
         return;
-    soap_fault_generic(soap, 0, NULL);
+    soap_fault_generic(soap, FAULT_VERSION_MISMATCH, NULL);
     send_and_show(soap, "a SOAP 1.1 request to a SOAP 1.2 service (general row 0)");
 
     soap = new_request();

@@ -1,5 +1,8 @@
-/* The fault catalogue's rows and the first row of each section. */
+/* The fault catalogue's rows, the first row of each section, and the check
+ * of the rows' names against them. */
 #include "catalogue.h"
+
+#include "fault_rows.h"
 
 namespace rix {
 
@@ -42,7 +45,8 @@ int fault_section_first_row(FaultSection section)
     return kSections[static_cast<int>(section)].first_row;
 }
 
-const OnvifFaultEntry kFaultCatalogue[kFaultCatalogueRows] = {
+// Defined constexpr, so that the names of the rows are checked against it.
+constexpr OnvifFaultEntry kFaultCatalogue[kFaultCatalogueRows] = {
     /* General: index 0 is row 0 */
     /*   0 */ {kFaultVersionMismatch, nullptr, nullptr,
                "SOAP version mismatch",
@@ -490,5 +494,69 @@ const OnvifFaultEntry kFaultCatalogue[kFaultCatalogueRows] = {
                "Invalid filter",
                "Provided Search filter expression was not understood or supported by the device."},
 };
+
+namespace {
+
+constexpr bool same_text(const char *a, const char *b)
+{
+    if (!a || !b)
+        return a == b;
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+// Whether the row at @index of @section is the fault of that class and
+// those subcodes.
+constexpr bool row_is(FaultSection section, int index, int32_t code_class, const char *subcode,
+                      const char *sub_subcode)
+{
+    const SectionSpan &span = kSections[static_cast<int>(section)];
+    if (index < 0 || index >= span.rows)
+        return false;
+    const OnvifFaultEntry &row = kFaultCatalogue[span.first_row + index];
+    return row.code_class == code_class && same_text(row.subcode, subcode) && same_text(row.sub_subcode, sub_subcode);
+}
+
+constexpr bool general_row_is(int row, int32_t code_class, const char *subcode, const char *sub_subcode = nullptr)
+{
+    return row_is(FaultSection::General, row, code_class, subcode, sub_subcode);
+}
+
+namespace g = general_fault;
+static_assert(general_row_is(g::kVersionMismatch, kFaultVersionMismatch, nullptr));
+static_assert(general_row_is(g::kMustUnderstand, kFaultMustUnderstand, nullptr));
+static_assert(general_row_is(g::kDataEncodingUnknown, kFaultDataEncodingUnknown, nullptr));
+static_assert(general_row_is(g::kWellFormed, kFaultSender, "ter:WellFormed"));
+static_assert(general_row_is(g::kTagMismatch, kFaultSender, "ter:TagMismatch"));
+static_assert(general_row_is(g::kNoTag, kFaultSender, "ter:Tag"));
+static_assert(general_row_is(g::kNamespace, kFaultSender, "ter:Namespace"));
+static_assert(general_row_is(g::kMissingAttribute, kFaultSender, "ter:MissingAttr"));
+static_assert(general_row_is(g::kProhibitedAttribute, kFaultSender, "ter:ProhibAttr"));
+static_assert(general_row_is(g::kInvalidArgs, kFaultSender, "ter:InvalidArgs"));
+static_assert(general_row_is(g::kInvalidArgValue, kFaultSender, "ter:InvalidArgVal"));
+static_assert(general_row_is(g::kUnknownAction, kFaultSender, "ter:UnknownAction"));
+static_assert(general_row_is(g::kOperationProhibited, kFaultSender, "ter:OperationProhibited"));
+static_assert(general_row_is(g::kNotAuthorized, kFaultSender, "ter:NotAuthorized"));
+static_assert(general_row_is(g::kActionNotSupported, kFaultReceiver, "ter:ActionNotSupported"));
+static_assert(general_row_is(g::kActionFailed, kFaultReceiver, "ter:Action"));
+static_assert(general_row_is(g::kOutOfMemory, kFaultReceiver, "ter:OutofMemory"));
+static_assert(general_row_is(g::kCriticalError, kFaultReceiver, "ter:CriticalError"));
+static_assert(general_row_is(g::kInternalError, kFaultReceiver, "ter:CriticalError", "ter:InternalError"));
+
+static_assert(row_is(FaultSection::DeviceManagement, device_management_fault::kNoSuchService, kFaultReceiver,
+                     "ter:ActionNotSupported", "ter:NoSuchService"));
+static_assert(row_is(FaultSection::DeviceManagement, device_management_fault::kModeError, kFaultSender,
+                     "ter:InvalidArgVal", "ter:ModeError"));
+static_assert(row_is(FaultSection::DeviceManagement, device_management_fault::kRelayToken, kFaultSender,
+                     "ter:InvalidArgVal", "ter:RelayToken"));
+static_assert(row_is(FaultSection::Media, media_fault::kNoProfile, kFaultSender, "ter:InvalidArgVal", "ter:NoProfile"));
+static_assert(row_is(FaultSection::Ptz, ptz_fault::kNoProfile, kFaultSender, "ter:InvalidArgVal", "ter:NoProfile"));
+static_assert(row_is(FaultSection::RecordingSearch, recording_search_fault::kInvalidFilter, kFaultSender,
+                     "ter:InvalidArgVal", "ter:InvalidFilterFault"));
+
+} // namespace
 
 } // namespace rix

@@ -7,25 +7,12 @@
 
 #include "rixsoapH.h"
 
+#include "fault_rows.h"
 #include "precondition.h"
 
 namespace {
 
-// The general rows that engine errors map to.
-constexpr int kRowVersionMismatch = 0;
-constexpr int kRowMustUnderstand = 1;
-constexpr int kRowDataEncodingUnknown = 2;
-constexpr int kRowWellFormed = 3;
-constexpr int kRowTagMismatch = 4;
-constexpr int kRowNoTag = 5;
-constexpr int kRowNamespace = 6;
-constexpr int kRowMissingAttribute = 7;
-constexpr int kRowProhibitedAttribute = 8;
-constexpr int kRowInvalidArgs = 9;
-constexpr int kRowInvalidArgValue = 10;
-constexpr int kRowActionNotSupported = 14;
-constexpr int kRowActionFailed = 15;
-constexpr int kRowOutOfMemory = 16;
+namespace general = rix::general_fault;
 
 constexpr size_t kMessageBlock = 256;
 
@@ -39,46 +26,46 @@ EngineFault fault_for_engine_error(int error)
 {
     switch (error) {
     case SOAP_TAG_MISMATCH:
-        return {kRowTagMismatch, "tag name or namespace mismatch", false};
+        return {general::kTagMismatch, "tag name or namespace mismatch", false};
     case SOAP_TYPE:
-        return {kRowInvalidArgValue, "data type mismatch", false};
+        return {general::kInvalidArgValue, "data type mismatch", false};
     case SOAP_SYNTAX_ERROR:
-        return {kRowWellFormed, nullptr, false};
+        return {general::kWellFormed, nullptr, false};
     case SOAP_NO_TAG:
-        return {kRowNoTag, nullptr, false};
+        return {general::kNoTag, nullptr, false};
     case SOAP_IOB:
-        return {kRowInvalidArgValue, nullptr, false};
+        return {general::kInvalidArgValue, nullptr, false};
     case SOAP_MUSTUNDERSTAND:
-        return {kRowMustUnderstand, nullptr, false};
+        return {general::kMustUnderstand, nullptr, false};
     case SOAP_NAMESPACE:
-        return {kRowNamespace, "namespace error", false};
+        return {general::kNamespace, "namespace error", false};
     case SOAP_NO_METHOD:
-        return {kRowActionNotSupported, nullptr, false};
+        return {general::kActionNotSupported, nullptr, false};
     case SOAP_EOM:
     case SOAP_MOE:
-        return {kRowOutOfMemory, nullptr, false};
+        return {general::kOutOfMemory, nullptr, false};
     case SOAP_NULL:
-        return {kRowActionFailed, "nil not allowed", false};
+        return {general::kActionFailed, "nil not allowed", false};
     case SOAP_DUPLICATE_ID:
-        return {kRowActionFailed, "multiple definitions of id", true};
+        return {general::kActionFailed, "multiple definitions of id", true};
     case SOAP_MISSING_ID:
-        return {kRowActionFailed, "missing id for ref", true};
+        return {general::kActionFailed, "missing id for ref", true};
     case SOAP_HREF:
-        return {kRowActionFailed, "incompatible object type ref/id pair", true};
+        return {general::kActionFailed, "incompatible object type ref/id pair", true};
     case SOAP_VERSIONMISMATCH:
-        return {kRowVersionMismatch, nullptr, false};
+        return {general::kVersionMismatch, nullptr, false};
     case SOAP_DATAENCODINGUNKNOWN:
-        return {kRowDataEncodingUnknown, nullptr, false};
+        return {general::kDataEncodingUnknown, nullptr, false};
     case SOAP_REQUIRED:
-        return {kRowMissingAttribute, "missing required attribute", false};
+        return {general::kMissingAttribute, "missing required attribute", false};
     case SOAP_PROHIBITED:
-        return {kRowProhibitedAttribute, "prohibited attribute present", false};
+        return {general::kProhibitedAttribute, "prohibited attribute present", false};
     case SOAP_OCCURS:
-        return {kRowInvalidArgs, "occurrence violation", false};
+        return {general::kInvalidArgs, "occurrence violation", false};
     case SOAP_LENGTH:
-        return {kRowInvalidArgValue, "content range or length violation", false};
+        return {general::kInvalidArgValue, "content range or length violation", false};
     default:
-        return {kRowActionFailed, nullptr, false};
+        return {general::kActionFailed, nullptr, false};
     }
 }
 

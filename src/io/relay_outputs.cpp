@@ -14,6 +14,7 @@
 #include "rixsoapH.h"
 
 #include "context_records.h"
+#include "faults/fault_rows.h"
 #include "glib_holders.h"
 #include "io_control.h"
 #include "log.h"
@@ -31,10 +32,8 @@ constexpr int kNoDelay = -1;
 constexpr int kMinimumDelay = 1;
 constexpr int kMaximumDelay = 10000;
 
-// Catalogue rows of the faults raised here.
-constexpr int kUnknownRelayToken = 32; // device management
-constexpr int kDelayTimeNotValid = 30; // device management
-constexpr int kActionFailed = 15;      // generic
+namespace device_fault = rix::device_management_fault;
+namespace general_fault = rix::general_fault;
 
 // The names of a relay's setting parameters.
 struct RelayParameters {
@@ -119,12 +118,12 @@ bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParamet
     int seconds = 0;
     int parsed = settings->DelayTime ? rix_parse_xsd_duration(settings->DelayTime, &seconds) : -1;
     if (parsed == -1 || seconds < kMinimumDelay || seconds > kMaximumDelay) {
-        soap_fault_device_management(soap, kDelayTimeNotValid, nullptr);
+        soap_fault_device_management(soap, device_fault::kModeError, nullptr);
         return false;
     }
     gboolean active = FALSE;
     if (!read_state(port, &active)) {
-        soap_fault_generic(soap, kActionFailed, nullptr);
+        soap_fault_generic(soap, general_fault::kActionFailed, nullptr);
         return false;
     }
 
@@ -143,7 +142,7 @@ bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParamet
     if (written == kSettingCount && rix::relay_drive(port, active, bistable ? kNoDelay : seconds))
         return true;
     restore_settings(setting_names, before, written);
-    soap_fault_generic(soap, kActionFailed, nullptr);
+    soap_fault_generic(soap, general_fault::kActionFailed, nullptr);
     return false;
 }
 
@@ -221,13 +220,13 @@ gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
     RIX_RETURN_VAL_IF_FAIL(settings != NULL, FALSE);
     std::optional<rix::Port> port = rix::Port::from_token(token);
     if (!port) {
-        soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
+        soap_fault_device_management(soap, device_fault::kRelayToken, nullptr);
         return FALSE;
     }
     RelayParameters names(*port);
     rix::CharPtr active(rix_util_get_parameter(names.active));
     if (!active || !*active) {
-        soap_fault_device_management(soap, kUnknownRelayToken, nullptr);
+        soap_fault_device_management(soap, device_fault::kRelayToken, nullptr);
         return FALSE;
     }
     return apply_settings(soap, *port, names, settings, std::move(active)) ? TRUE : FALSE;

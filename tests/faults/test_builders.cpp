@@ -9,6 +9,7 @@
 
 #include "catalogue_rows.h"
 #include "fault_builders.h"
+#include "fault_rows.h"
 #include "fault_wire.h"
 #include "log_capture.h"
 #include "rixutil.h"
@@ -23,6 +24,8 @@ using rixtest::LogCapture;
 using rixtest::send_fault;
 using rixtest::SoapContext;
 using Messages = std::vector<rixtest::LogMessage>;
+namespace device_fault = rix::device_management_fault;
+namespace general = rix::general_fault;
 
 namespace {
 
@@ -99,12 +102,12 @@ TEST(FaultBuilders, CallerTextIsTheDetailEscapedOnTheWay)
         int index;
         std::string text;
     } cases[] = {
-        {"soap_fault_device_management", 32, "Relay 7 is no relay"},
-        {"soap_fault_generic", 0, "Send SOAP 1.2"},
-        {"soap_fault_device_management", 32, "token \"<7>\" & 'x'"},
-        {"soap_fault_generic", 1, "</SOAP-ENV:Text><ter:Injected/>&amp;"},
-        {"soap_fault_generic", 4, std::string(1000, '&') + std::string(1000, '<')},
-        {"soap_fault_ptz_service", 16, "\xc3\xa9t\xc3\xa9 <&>"},
+        {"soap_fault_device_management", device_fault::kRelayToken, "Relay 7 is no relay"},
+        {"soap_fault_generic", general::kVersionMismatch, "Send SOAP 1.2"},
+        {"soap_fault_device_management", device_fault::kRelayToken, "token \"<7>\" & 'x'"},
+        {"soap_fault_generic", general::kMustUnderstand, "</SOAP-ENV:Text><ter:Injected/>&amp;"},
+        {"soap_fault_generic", general::kTagMismatch, std::string(1000, '&') + std::string(1000, '<')},
+        {"soap_fault_ptz_service", rix::ptz_fault::kNoProfile, "\xc3\xa9t\xc3\xa9 <&>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -117,7 +120,7 @@ TEST(FaultBuilders, CallerTextIsTheDetailEscapedOnTheWay)
 TEST(FaultBuilders, DetailIsLiteralXmlWithEntities)
 {
     Soap12Context soap;
-    soap_fault_device_management(soap, 32, "a<b&c>\"d'");
+    soap_fault_device_management(soap, device_fault::kRelayToken, "a<b&c>\"d'");
     ASSERT_NE(soap.get()->fault->SOAP_ENV__Detail, nullptr);
     EXPECT_STREQ(soap.get()->fault->SOAP_ENV__Detail->__any,
                  "<SOAP-ENV:Text>a&lt;b&amp;c&gt;&quot;d&apos;</SOAP-ENV:Text>");
@@ -125,8 +128,10 @@ TEST(FaultBuilders, DetailIsLiteralXmlWithEntities)
 
 TEST(FaultBuilders, EmptyTextSuppressesTheDetail)
 {
-    for (auto [builder, index] : {std::pair{"soap_fault_device_management", 32}, {"soap_fault_generic", 3},
-                                  {"soap_fault_generic", 2}, {"soap_fault_rec_search_service", 5}}) {
+    for (auto [builder, index] : {std::pair{"soap_fault_device_management", device_fault::kRelayToken},
+                                  {"soap_fault_generic", general::kWellFormed},
+                                  {"soap_fault_generic", general::kDataEncodingUnknown},
+                                  {"soap_fault_rec_search_service", rix::recording_search_fault::kInvalidFilter}}) {
         SCOPED_TRACE(std::string(builder) + " " + std::to_string(index));
         Soap12Context soap;
         rixtest::fault_builder(builder).build(soap, index, "");
@@ -137,13 +142,14 @@ TEST(FaultBuilders, EmptyTextSuppressesTheDetail)
 TEST(FaultBuilders, LaterFaultReplacesEarlierOne)
 {
     Soap12Context soap;
-    soap_fault_device_management(soap, 32, "first");
-    soap_fault_generic(soap, 18, "");
+    soap_fault_device_management(soap, device_fault::kRelayToken, "first");
+    soap_fault_generic(soap, general::kInternalError, "");
     expect_fault(send_fault(soap), {"Receiver", {"ter:CriticalError"}, "Internal error occured", std::nullopt});
 
-    soap_fault_media_service(soap, 9, "second");
-    soap_fault_generic(soap, 0, nullptr);
-    expect_fault(send_fault(soap), expected_for(row_of("soap_fault_generic", 0), *row_of("soap_fault_generic", 0).detail));
+    soap_fault_media_service(soap, rix::media_fault::kNoProfile, "second");
+    soap_fault_generic(soap, general::kVersionMismatch, nullptr);
+    const CatalogueRow &version_mismatch = row_of("soap_fault_generic", general::kVersionMismatch);
+    expect_fault(send_fault(soap), expected_for(version_mismatch, *version_mismatch.detail));
 }
 
 TEST(FaultBuilders, Soap11ContextKeepsTheFirstLevelInFaultcode)
@@ -152,7 +158,7 @@ TEST(FaultBuilders, Soap11ContextKeepsTheFirstLevelInFaultcode)
         SCOPED_TRACE(version);
         SoapContext soap;
         soap.get()->version = version;
-        soap_fault_device_management(soap, 32, "Relay 9");
+        soap_fault_device_management(soap, device_fault::kRelayToken, "Relay 9");
         const struct SOAP_ENV__Fault *fault = soap.get()->fault;
         ASSERT_NE(fault, nullptr);
         EXPECT_STREQ(fault->faultcode, "ter:InvalidArgVal");
@@ -273,7 +279,7 @@ TEST(FaultBuilders, NullContextIsACallerError)
         {"soap_fault_gsoap_to_onvif", [] { soap_fault_gsoap_to_onvif(nullptr); }},
     };
     for (const auto &builder : rixtest::fault_builders())
-        calls.emplace_back(builder.name, [&builder] { builder.build(nullptr, 3, nullptr); });
+        calls.emplace_back(builder.name, [&builder] { builder.build(nullptr, 0, nullptr); });
     for (const auto &[function, call] : calls) {
         call();
         EXPECT_EQ(LogCapture::take(), Messages{rixtest::precondition(function, "soap != NULL")});
@@ -301,7 +307,7 @@ TEST(FaultBuilders, ThreadsBuildFaultsAtTheSameTime)
                 Soap12Context soap;
                 std::string text = "relay " + std::to_string(t) + "<" + std::to_string(i) + ">";
                 bool own_text = i % 2 == 1;
-                soap_fault_device_management(soap, 32, own_text ? text.c_str() : nullptr);
+                soap_fault_device_management(soap, device_fault::kRelayToken, own_text ? text.c_str() : nullptr);
                 FaultTexts texts = read_back(soap);
                 std::string expected_detail = own_text ? "<SOAP-ENV:Text>relay " + std::to_string(t) + "&lt;" +
                                                              std::to_string(i) + "&gt;</SOAP-ENV:Text>"
@@ -352,8 +358,8 @@ TEST(FaultTexts, HostileBytesBecomeReplacementCharacters)
         const std::string &sent = c.sent;
 
         Utf8Context detail_only;
-        soap_fault_device_management(detail_only, 32, c.text.c_str());
-        expect_fault(send_fault(detail_only), expected_for(row_of("soap_fault_device_management", 32), sent));
+        soap_fault_device_management(detail_only, device_fault::kRelayToken, c.text.c_str());
+        expect_fault(send_fault(detail_only), expected_for(row_of("soap_fault_device_management", device_fault::kRelayToken), sent));
 
         Utf8Context full;
         std::string subcode = "ter:" + c.text, sub_subcode = "ter:Sub" + c.text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_rows.h"
+#include "fault_rows.h"
 #include "fault_wire.h"
 #include "rixutil.h"
 #include "soap_context.h"
@@ -15,6 +16,7 @@ using rixtest::ExpectedFault;
 using rixtest::expect_fault;
 using rixtest::send_fault;
 using rixtest::SoapContext;
+namespace general = rix::general_fault;
 
 namespace {
 
@@ -26,30 +28,30 @@ struct EngineCase {
 
 // With the tag "tt:Relay" and the id "relay7" in the context.
 const EngineCase kCases[] = {
-    {SOAP_TAG_MISMATCH, 4, "Validation constraint violation: tag name or namespace mismatch in element tt:Relay"},
-    {SOAP_TYPE, 10, "Validation constraint violation: data type mismatch in element tt:Relay"},
-    {SOAP_SYNTAX_ERROR, 3, nullptr},
-    {SOAP_NO_TAG, 5, nullptr},
-    {SOAP_IOB, 10, nullptr},
-    {SOAP_MUSTUNDERSTAND, 1, "The data in element 'tt:Relay' must be understood but cannotbe handled"},
-    {SOAP_NAMESPACE, 6, "Validation constraint violation: namespace error in element tt:Relay"},
-    {SOAP_NO_METHOD, 14, nullptr},
-    {SOAP_EOM, 16, nullptr},
-    {SOAP_MOE, 16, nullptr},
-    {SOAP_NULL, 15, "Validation constraint violation: nil not allowed in element tt:Relay"},
-    {SOAP_DUPLICATE_ID, 15, "Validation constraint violation: multiple definitions of idrelay7 in element tt:Relay"},
-    {SOAP_MISSING_ID, 15, "Validation constraint violation: missing id for refrelay7 in element tt:Relay"},
-    {SOAP_HREF, 15, "Validation constraint violation: incompatible object type ref/id pairrelay7 in element tt:Relay"},
-    {SOAP_VERSIONMISMATCH, 0, nullptr},
-    {SOAP_DATAENCODINGUNKNOWN, 2, nullptr},
-    {SOAP_REQUIRED, 7, "Validation constraint violation: missing required attribute in element tt:Relay"},
-    {SOAP_PROHIBITED, 8, "Validation constraint violation: prohibited attribute present in element tt:Relay"},
-    {SOAP_OCCURS, 9, "Validation constraint violation: occurrence violation in element tt:Relay"},
-    {SOAP_LENGTH, 10, "Validation constraint violation: content range or length violation in element tt:Relay"},
-    {SOAP_OK, 15, nullptr},
-    {SOAP_CLI_FAULT, 15, nullptr},
-    {SOAP_EOF, 15, nullptr},
-    {1000, 15, nullptr},
+    {SOAP_TAG_MISMATCH, general::kTagMismatch, "Validation constraint violation: tag name or namespace mismatch in element tt:Relay"},
+    {SOAP_TYPE, general::kInvalidArgValue, "Validation constraint violation: data type mismatch in element tt:Relay"},
+    {SOAP_SYNTAX_ERROR, general::kWellFormed, nullptr},
+    {SOAP_NO_TAG, general::kNoTag, nullptr},
+    {SOAP_IOB, general::kInvalidArgValue, nullptr},
+    {SOAP_MUSTUNDERSTAND, general::kMustUnderstand, "The data in element 'tt:Relay' must be understood but cannotbe handled"},
+    {SOAP_NAMESPACE, general::kNamespace, "Validation constraint violation: namespace error in element tt:Relay"},
+    {SOAP_NO_METHOD, general::kActionNotSupported, nullptr},
+    {SOAP_EOM, general::kOutOfMemory, nullptr},
+    {SOAP_MOE, general::kOutOfMemory, nullptr},
+    {SOAP_NULL, general::kActionFailed, "Validation constraint violation: nil not allowed in element tt:Relay"},
+    {SOAP_DUPLICATE_ID, general::kActionFailed, "Validation constraint violation: multiple definitions of idrelay7 in element tt:Relay"},
+    {SOAP_MISSING_ID, general::kActionFailed, "Validation constraint violation: missing id for refrelay7 in element tt:Relay"},
+    {SOAP_HREF, general::kActionFailed, "Validation constraint violation: incompatible object type ref/id pairrelay7 in element tt:Relay"},
+    {SOAP_VERSIONMISMATCH, general::kVersionMismatch, nullptr},
+    {SOAP_DATAENCODINGUNKNOWN, general::kDataEncodingUnknown, nullptr},
+    {SOAP_REQUIRED, general::kMissingAttribute, "Validation constraint violation: missing required attribute in element tt:Relay"},
+    {SOAP_PROHIBITED, general::kProhibitedAttribute, "Validation constraint violation: prohibited attribute present in element tt:Relay"},
+    {SOAP_OCCURS, general::kInvalidArgs, "Validation constraint violation: occurrence violation in element tt:Relay"},
+    {SOAP_LENGTH, general::kInvalidArgValue, "Validation constraint violation: content range or length violation in element tt:Relay"},
+    {SOAP_OK, general::kActionFailed, nullptr},
+    {SOAP_CLI_FAULT, general::kActionFailed, nullptr},
+    {SOAP_EOF, general::kActionFailed, nullptr},
+    {1000, general::kActionFailed, nullptr},
 };
 
 ExpectedFault expected_for_row(int row_number, std::optional<std::string> detail)
@@ -89,14 +91,14 @@ TEST(EngineErrors, WithoutTagTheElementIsNotNamed)
     SoapContext soap;
     set_engine_error(soap, SOAP_MISSING_ID, "", "ref3");
     soap_fault_gsoap_to_onvif(soap);
-    expect_fault(send_fault(soap), expected_for_row(15, "Validation constraint violation: missing id for refref3"));
+    expect_fault(send_fault(soap), expected_for_row(general::kActionFailed, "Validation constraint violation: missing id for refref3"));
 }
 
 TEST(EngineErrors, BuiltFaultIsKept)
 {
     SoapContext soap;
     soap.get()->version = 2;
-    soap_fault_device_management(soap, 32, "Relay 4");
+    soap_fault_device_management(soap, rix::device_management_fault::kRelayToken, "Relay 4");
     strcpy(soap.get()->tag, "tt:Relay");
     soap_fault_gsoap_to_onvif(soap);
     expect_fault(send_fault(soap),
@@ -123,7 +125,7 @@ TEST(EngineErrors, MarkupInTheRequestStaysText)
                                  ? "The data in element '" + tag + "' must be understood but cannotbe handled"
                                  : "Validation constraint violation: multiple definitions of id" + id +
                                        " in element " + tag;
-        expect_fault(send_fault(soap), expected_for_row(error == SOAP_MUSTUNDERSTAND ? 1 : 15, detail));
+        expect_fault(send_fault(soap), expected_for_row(error == SOAP_MUSTUNDERSTAND ? general::kMustUnderstand : general::kActionFailed, detail));
     }
 }
 
@@ -132,9 +134,9 @@ TEST(EngineErrors, MarkupInTheRequestStaysText)
 TEST(EngineErrors, BytesOfTheRequestThatXmlCannotCarryAreReplaced)
 {
     const EngineCase cases[] = {
-        {SOAP_TAG_MISMATCH, 4, "Validation constraint violation: tag name or namespace mismatch in element tt:caf\uFFFD"},
-        {SOAP_MUSTUNDERSTAND, 1, "The data in element 'tt:caf\uFFFD' must be understood but cannotbe handled"},
-        {SOAP_HREF, 15, "Validation constraint violation: incompatible object type ref/id pairref\uFFFD\uFFFD in element tt:caf\uFFFD"},
+        {SOAP_TAG_MISMATCH, general::kTagMismatch, "Validation constraint violation: tag name or namespace mismatch in element tt:caf\uFFFD"},
+        {SOAP_MUSTUNDERSTAND, general::kMustUnderstand, "The data in element 'tt:caf\uFFFD' must be understood but cannotbe handled"},
+        {SOAP_HREF, general::kActionFailed, "Validation constraint violation: incompatible object type ref/id pairref\uFFFD\uFFFD in element tt:caf\uFFFD"},
     };
     for (const EngineCase &c : cases) {
         SCOPED_TRACE(c.error);
@@ -165,7 +167,7 @@ TEST(EngineErrors, LongMessageIsCutAtACharacterBoundary)
         SoapContext soap;
         set_engine_error(soap, SOAP_NULL, c.tag, "");
         soap_fault_gsoap_to_onvif(soap);
-        expect_fault(send_fault(soap), expected_for_row(15, c.detail));
+        expect_fault(send_fault(soap), expected_for_row(general::kActionFailed, c.detail));
     }
 }
 

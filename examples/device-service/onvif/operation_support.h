@@ -13,6 +13,7 @@ namespace rixdevice {
 // Rows of the catalogue's general section.
 constexpr int kInvalidArgumentsRow = 9;
 constexpr int kArgumentValueInvalidRow = 10;
+constexpr int kNotAuthorizedRow = 13;
 constexpr int kNotSupportedRow = 14;
 constexpr int kActionFailedRow = 15;
 

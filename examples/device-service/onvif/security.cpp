@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 
 #include "onvif/addressing.h"
+#include "onvif/operation_support.h"
 #include "onvif/replay_store.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
@@ -14,9 +15,6 @@
 namespace rixdevice {
 
 namespace {
-
-// The general section's "ter:NotAuthorized" row.
-constexpr int kNotAuthorizedRow = 13;
 
 constexpr const char *kPasswordDigest =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest";
