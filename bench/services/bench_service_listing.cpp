@@ -1,55 +1,60 @@
-/* The service listing of registries of 10, 100 and 1000 files, with the
- * capabilities of each service produced in this process (a serialised
- * capabilities record, as the service modules produce them) against the
- * listing without them, and what a listing of 1000 costs per service. File
- * reads vary with the load of the machine: the two listings are measured in
- * turn in one benchmark, which is repeated, interleaved with the others, and
+/* The service listing against what a daemon would write without the
+ * library: a plain GKeyFile listing of the same folder (every ".conf" file
+ * loaded and its five keys read into the same records), for registries of
+ * 10, 100, 1000 and 10,000 files, and what each costs per service. File
+ * reads drift with the load of the machine: the two listings are measured
+ * in turn in one benchmark, repeated and interleaved with the others, and
  * medians are compared. */
-#include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
 #include "ratio.h"
-#include "rixsoapH.h"
 #include "rixutil.h"
-#include "service_record.h"
+#include "service_files.h"
 
 namespace {
 
-constexpr int kSizes[] = {10, 100, 1000};
-constexpr int kLargest = 1000;
+constexpr int kSizes[] = {10, 100, 1000, 10000};
 
-// The registry root of each size.
-std::map<int, std::string> roots;
+rixbench::ServiceRegistries *registries;
 
-void serialize_capabilities(struct soap *soap, const void *object)
+// Appends a record per readable registry file of @folder, as the library
+// does: the file's three texts and two integers, nothing else.
+void plain_keyfile_listing(const std::string &folder, GArray *services)
 {
-    soap_serialize_rixcap__Capabilities(soap, static_cast<const struct rixcap__Capabilities *>(object));
-}
-
-int put_capabilities(struct soap *soap, const void *object, const char *tag, const char *type)
-{
-    return soap_put_rixcap__Capabilities(soap, static_cast<const struct rixcap__Capabilities *>(object), tag, type);
-}
-
-char *produce_capabilities()
-{
-    enum xsd__boolean supported = xsd__boolean__true_;
-    char name[] = "Streaming";
-    char item_rtsp[] = "RTP/RTSP/TCP";
-    char item_multicast[] = "RTP/Multicast";
-    char *items[] = {item_rtsp, item_multicast};
-    struct rixcap__Capabilities capabilities {};
-    capabilities.Supported = &supported;
-    capabilities.MaximumNumber = 16;
-    capabilities.Name = name;
-    capabilities.__sizeItem = 2;
-    capabilities.Item = items;
-    return rix_serialize_capabilities("rixcap", "http://www.zorv.com/rix/capabilities", &capabilities,
-                                      "rixcap:Capabilities", serialize_capabilities, put_capabilities);
+    GDir *dir = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!dir)
+        return;
+    while (const gchar *name = g_dir_read_name(dir)) {
+        if (!g_str_has_suffix(name, ".conf"))
+            continue;
+        gchar *path = g_build_filename(folder.c_str(), name, nullptr);
+        GKeyFile *file = g_key_file_new();
+        GError *error = nullptr;
+        if (g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr)) {
+            auto *info = g_new0(RixServiceInfo, 1);
+            info->namespace_uri = g_key_file_get_string(file, "SERVICE", "NAMESPACE", &error);
+            info->quorb_xaddr = g_key_file_get_string(file, "SERVICE", "QUORB_XADDR", error ? nullptr : &error);
+            info->onvif_xaddr = g_key_file_get_string(file, "SERVICE", "ONVIF_XADDR", error ? nullptr : &error);
+            info->ver_major = g_key_file_get_integer(file, "SERVICE", "VER_MAJOR", error ? nullptr : &error);
+            info->ver_minor = g_key_file_get_integer(file, "SERVICE", "VER_MINOR", error ? nullptr : &error);
+            if (error) {
+                g_clear_error(&error);
+                g_free(info->namespace_uri);
+                g_free(info->quorb_xaddr);
+                g_free(info->onvif_xaddr);
+                g_free(info);
+            } else {
+                g_array_append_val(services, info);
+            }
+        }
+        g_key_file_free(file);
+        g_free(path);
+    }
+    g_dir_close(dir);
 }
 
 std::string listing_name(int size)
@@ -57,75 +62,53 @@ std::string listing_name(int size)
     return "list_services/" + std::to_string(size);
 }
 
-// Lists the registry once; false when a service went missing.
-bool list_once(int size, gboolean with_capabilities)
+std::string services(int size)
 {
-    GArray *services = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
-    rix_services_get_services(services, with_capabilities);
-    const bool complete = services->len == static_cast<guint>(size);
-    for (guint i = 0; i < services->len; i++)
-        rixtest::free_service_record(g_array_index(services, RixServiceInfo *, i));
-    g_array_free(services, TRUE);
+    return std::to_string(size) + " services";
+}
+
+// Lists the registry of @size with @list; false unless every service came.
+template <typename List> bool listed_whole(int size, List list)
+{
+    GArray *listed = g_array_new(FALSE, FALSE, sizeof(RixServiceInfo *));
+    list(listed);
+    const bool complete = listed->len == static_cast<guint>(size);
+    rixbench::free_service_records(listed);
+    g_array_free(listed, TRUE);
     return complete;
 }
 
-// The listing of @size services, without and with capabilities in turn.
 void register_listing(int size)
 {
-    auto listing = [size](gboolean with_capabilities) {
-        return [size, with_capabilities] {
-            static int root_set_for = -1;
-            if (root_set_for != size) {
-                g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
-                root_set_for = size;
-            }
-            return list_once(size, with_capabilities);
-        };
-    };
-    rixbench::register_pair(listing_name(size), listing(FALSE), listing(TRUE));
-}
-
-std::string file_name(int index) { return "service" + std::to_string(index) + ".conf"; }
-
-void register_services(int size)
-{
-    char quorb[] = "http://quorb/onvif/services";
-    char onvif[] = "http://192.168.0.90/onvif/services";
-    for (int i = 0; i < size; i++) {
-        std::string namespace_uri = "http://www.onvif.org/ver10/bench" + std::to_string(i) + "/wsdl";
-        RixServiceInfo info{namespace_uri.data(), quorb, onvif, reinterpret_cast<gpointer>(produce_capabilities), 2, 60};
-        rix_services_register_service(&info, file_name(i).c_str());
-    }
+    const std::string folder = registries->folder(size);
+    rixbench::register_pair(
+        listing_name(size),
+        [size, folder] { return listed_whole(size, [&](GArray *a) { plain_keyfile_listing(folder, a); }); },
+        [size] {
+            registries->use(size);
+            return listed_whole(size, [](GArray *a) { rix_services_get_services(a, FALSE); });
+        });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    gchar *base = g_dir_make_tmp("rixutil-bench-XXXXXX", nullptr);
-    if (!base)
+    rixbench::ServiceRegistries made;
+    if (!made.ok())
         return 1;
+    registries = &made;
     std::vector<rixbench::Ratio> ratios;
+    std::vector<rixbench::Figure> figures;
     for (int size : kSizes) {
-        roots[size] = std::string(base) + "/" + std::to_string(size);
-        g_setenv("RIXUTIL_ROOT", roots[size].c_str(), TRUE);
-        register_services(size);
+        made.add(size, nullptr);
         register_listing(size);
-        ratios.push_back(rixbench::pair_ratio(
-            "listing of " + std::to_string(size) + " services, with capabilities / without", listing_name(size),
-            1.2));
+        ratios.push_back(rixbench::pair_ratio("listing of " + services(size) + " / plain GKeyFile listing",
+                                              listing_name(size), 1.0));
+        figures.push_back({"listing of " + services(size) + ", per service",
+                           rixbench::pair_candidate(listing_name(size)), static_cast<double>(size)});
+        figures.push_back({"plain GKeyFile listing of " + services(size) + ", per service",
+                           rixbench::pair_baseline(listing_name(size)), static_cast<double>(size)});
     }
-
-    int status = rixbench::run_interleaved(
-        argc, argv, ratios,
-        {{"listing of 1000 services, per service, without capabilities",
-          rixbench::pair_baseline(listing_name(kLargest)), kLargest},
-         {"listing of 1000 services, per service, with capabilities",
-          rixbench::pair_candidate(listing_name(kLargest)), kLargest}});
-
-    // The producers live in this process only: the files go with the roots.
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
-    g_free(base);
-    return status;
+    return rixbench::run_interleaved(argc, argv, ratios, figures);
 }
