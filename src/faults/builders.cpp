@@ -12,16 +12,11 @@
 #include "fault_detail.h"
 #include "prepared_rows.h"
 #include "precondition.h"
+#include "soap/context_records.h"
 
 namespace {
 
 using rix::FaultSection;
-
-static_assert(std::is_trivially_destructible_v<struct SOAP_ENV__Fault> &&
-                  std::is_trivially_destructible_v<SOAP_ENV__Code> &&
-                  std::is_trivially_destructible_v<SOAP_ENV__Reason> &&
-                  std::is_trivially_destructible_v<SOAP_ENV__Detail>,
-              "fault records live in plain context memory");
 
 // gSOAP's fault functions fill whatever record they find on the context: a
 // fresh one keeps an earlier fault's detail or second-level subcode from
@@ -43,14 +38,6 @@ const char *code_value_of_class(int32_t code_class)
     }
 }
 
-// A zero record in context memory, freed with it (the records have no
-// destructor to run).
-template <typename Record> Record *new_record(struct soap *soap)
-{
-    void *block = xsoap_malloc0(soap, sizeof(Record));
-    return block ? new (block) Record() : nullptr;
-}
-
 // gSOAP has no builder for the classes without a subcode (0 to 2): the fault
 // record is assembled here and replaces any earlier one. Returns its top-level
 // code record, or NULL when memory ran out before it existed; a later failure
@@ -58,30 +45,32 @@ template <typename Record> Record *new_record(struct soap *soap)
 struct SOAP_ENV__Code *build_fault_by_hand(struct soap *soap, int32_t code_class, char *reason,
                                            char *detail)
 {
-    auto *fault = new_record<struct SOAP_ENV__Fault>(soap);
+    auto *fault = rix::new_context_record<struct SOAP_ENV__Fault>(soap);
     soap->fault = fault;
     if (!fault)
         return nullptr;
 
-    auto *code = new_record<SOAP_ENV__Code>(soap);
+    auto *code = rix::new_context_record<SOAP_ENV__Code>(soap);
     if (!code)
         return nullptr;
     code->SOAP_ENV__Value = soap_strdup(soap, code_value_of_class(code_class));
     fault->SOAP_ENV__Code = code;
 
-    auto *reason_record = new_record<SOAP_ENV__Reason>(soap);
+    auto *reason_record = rix::new_context_record<SOAP_ENV__Reason>(soap);
     if (!reason_record)
         return code;
     reason_record->SOAP_ENV__Text = reason;
     fault->SOAP_ENV__Reason = reason_record;
 
-    auto *detail_record = new_record<SOAP_ENV__Detail>(soap);
+    auto *detail_record = rix::new_context_record<SOAP_ENV__Detail>(soap);
     if (!detail_record)
         return code;
     detail_record->__any = detail;
     fault->SOAP_ENV__Detail = detail_record;
     return code;
 }
+
+static_assert(std::is_trivially_destructible_v<SOAP_ENV__Code>, "subcode records live in plain context memory");
 
 // Hangs a new code record carrying a copy of @value below @parent. Returns it,
 // or NULL when there is no @parent, no @value or no memory. The record and

@@ -9,11 +9,11 @@
 
 #include "rixsoapH.h"
 
-#include "context_records.h"
 #include "glib_holders.h"
 #include "port_token.h"
 #include "ports.h"
 #include "precondition.h"
+#include "soap/context_records.h"
 
 static_assert(sizeof(enum tt__DigitalIdleState) == sizeof(int), "the idle state is one int");
 
@@ -93,7 +93,7 @@ struct tt__DigitalInput *rix_get_digital_inputs(struct soap *soap, int *count) n
         tt__DigitalInput &record = records[filled];
         record.token = xsoap_strdup(soap, input.token());
         // An int, so that it can hold -1, which the enumeration does not.
-        auto *idle_state = static_cast<int *>(xsoap_malloc0(soap, sizeof(int)));
+        auto *idle_state = rix::new_context_record<int>(soap);
         if (!record.token || !idle_state)
             return nullptr;
         *idle_state = read_idle_state(input);

@@ -13,7 +13,6 @@
 
 #include "rixsoapH.h"
 
-#include "context_records.h"
 #include "faults/fault_rows.h"
 #include "glib_holders.h"
 #include "io_control.h"
@@ -22,6 +21,7 @@
 #include "ports.h"
 #include "precondition.h"
 #include "relay_drive.h"
+#include "soap/context_records.h"
 
 static_assert(sizeof(enum tt__RelayMode) == sizeof(int) && sizeof(enum tt__RelayIdleState) == sizeof(int),
               "the relay enumerations are ints");
@@ -168,7 +168,7 @@ std::vector<rix::Port> relay_ports(const char *token)
 // Fills one options record; FALSE when context memory ran out.
 bool fill_options(struct soap *soap, tmd__RelayOutputOptions &options, const rix::Port &port)
 {
-    auto *modes = static_cast<tt__RelayMode *>(xsoap_malloc(soap, 2 * sizeof(tt__RelayMode)));
+    auto *modes = rix::new_context_records<tt__RelayMode>(soap, 2);
     auto *delay_times = static_cast<char *>(xsoap_malloc(soap, 100));
     options.token = xsoap_strdup(soap, port.token());
     if (!modes || !delay_times || !options.token)

@@ -14,6 +14,7 @@
 #include "glib_holders.h"
 #include "log.h"
 #include "precondition.h"
+#include "soap/context_records.h"
 #include "string_list.h"
 
 namespace {
@@ -104,7 +105,7 @@ bool open_store()
 
 XsoapCertificateSet *new_empty_record(struct soap *soap)
 {
-    auto *record = static_cast<XsoapCertificateSet *>(xsoap_malloc0(soap, sizeof(XsoapCertificateSet)));
+    auto *record = rix::new_context_record<XsoapCertificateSet>(soap);
     if (!record)
         return nullptr;
     record->certificates = rix::new_string_list(soap);

@@ -2,11 +2,13 @@
 
 #include "rixsoapH.h"
 
+#include "soap/context_records.h"
+
 namespace rix {
 
 XsoapStringList *new_string_list(struct soap *soap)
 {
-    return static_cast<XsoapStringList *>(xsoap_malloc0(soap, sizeof(XsoapStringList)));
+    return new_context_record<XsoapStringList>(soap);
 }
 
 int string_list_size(const XsoapStringList *list) { return list && list->size > 0 ? list->size : 0; }
@@ -21,7 +23,7 @@ bool fill_string_list(struct soap *soap, XsoapStringList *list, char **texts)
     guint count = g_strv_length(texts);
     if (count > G_MAXINT)
         return false;
-    auto **items = static_cast<char **>(xsoap_malloc0(soap, count * sizeof(char *)));
+    auto **items = new_context_records<char *>(soap, count);
     if (!items)
         return false;
     for (guint i = 0; i < count; ++i) {

@@ -4,18 +4,19 @@
 
 #include "rixsoapH.h"
 
+#include "context_records.h"
 #include "precondition.h"
 
 extern "C" {
 
 struct soap_dom_element *xsoap_create_element(struct soap *soap) noexcept
 {
-    return static_cast<struct soap_dom_element *>(xsoap_malloc0(soap, sizeof(struct soap_dom_element)));
+    return rix::new_context_record<struct soap_dom_element>(soap);
 }
 
 struct soap_dom_attribute *xsoap_create_attribute(struct soap *soap) noexcept
 {
-    return static_cast<struct soap_dom_attribute *>(xsoap_malloc0(soap, sizeof(struct soap_dom_attribute)));
+    return rix::new_context_record<struct soap_dom_attribute>(soap);
 }
 
 struct soap_dom_element *xsoap_link_new_child_element(struct soap *soap, struct soap_dom_element *parent) noexcept

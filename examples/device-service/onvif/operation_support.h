@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "rixutil.h"
 #include "stdsoap2.h"
@@ -24,11 +27,23 @@ constexpr int kRelayTokenIndex = 32;
 // Rows of its media section.
 constexpr int kNoProfileIndex = 9;
 
-// @count zeroed records of type T in context memory; at least one is
-// allocated, so that an empty list is a valid pointer too.
+// @count zeroed records of type T in context memory, constructed in place,
+// or NULL; at least one is allocated, so that an empty list is a valid
+// pointer too. The service is built on the public header alone: this is its
+// own allocator, the same rule as the library's.
 template <typename T> T *new_records(struct soap *soap, std::size_t count = 1)
 {
-    return static_cast<T *>(xsoap_malloc0(soap, sizeof(T) * (count ? count : 1)));
+    static_assert(std::is_trivially_destructible_v<T>, "context memory is freed without running destructors");
+    if (count == 0)
+        count = 1;
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    auto *records = static_cast<T *>(xsoap_malloc0(soap, sizeof(T) * count));
+    if (records) {
+        for (std::size_t i = 0; i < count; i++)
+            new (&records[i]) T();
+    }
+    return records;
 }
 
 template <typename T> T *new_record(struct soap *soap)
