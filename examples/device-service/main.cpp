@@ -1,6 +1,7 @@
 /* rix-device-service: a reference ONVIF device service on librixutil.
  *
  *   rix-device-service --config FILE [--port PORT] [--threads N] [--root DIR]
+ *                      [--interface NAME]
  *
  * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
  * any free port), SOAP 1.2, for the users of the configuration file (see
@@ -10,7 +11,8 @@
  * out (no request for 180 seconds), and with status 75 when the system bus
  * closes its connection (see bus_watch.h). --root sets RIXUTIL_ROOT, the directory
  * under which the library keeps its files, among them the service registry:
- * each instance on one machine needs a directory of its own. Prints
+ * each instance on one machine needs a directory of its own. --interface names
+ * the camera's network interface (eth0 by default). Prints
  * "ready URL" once it serves. */
 #include <cstdio>
 #include <string>
@@ -21,6 +23,7 @@
 #include "bus_watch.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
+#include "onvif/network_interface.h"
 #include "onvif/security.h"
 #include "http/server.h"
 #include "onvif/service_registration.h"
@@ -58,6 +61,7 @@ gpointer stop_server(gpointer data)
 struct Options {
     gchar *config = nullptr;
     gchar *root = nullptr;
+    gchar *interface = nullptr;
     gint port = 0;
     gint threads = 8;
 
@@ -65,6 +69,7 @@ struct Options {
     {
         g_free(config);
         g_free(root);
+        g_free(interface);
     }
 };
 
@@ -75,6 +80,8 @@ bool parse_options(int argc, char **argv, Options &options)
         {"port", 'p', 0, G_OPTION_ARG_INT, &options.port, "Loopback port to serve on (0: any free port)", "PORT"},
         {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads (default 8)", "N"},
         {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
+        {"interface", 'i', 0, G_OPTION_ARG_STRING, &options.interface, "The camera's network interface (eth0)",
+         "NAME"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext *context = g_option_context_new("- reference ONVIF device service on librixutil");
@@ -107,6 +114,8 @@ int main(int argc, char **argv)
         return 2;
     if (options.root)
         g_setenv("RIXUTIL_ROOT", options.root, TRUE);
+    if (options.interface)
+        rixdevice::set_network_interface(options.interface);
 
     GError *error = nullptr;
     rixdevice::Users users;

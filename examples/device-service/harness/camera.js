@@ -102,7 +102,7 @@ async function startCamera(options = {}) {
       `[${level}]\n${Object.entries(users).map(([name, password]) => `${name}=${password}\n`).join('')}`).join(''),
     { mode: 0o600 });
     const daemon = spawn(required('RIX_DEVICE_SERVICE'),
-      ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root')],
+      ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root'), '--interface', 'lo'],
       { env, stdio: ['ignore', 'pipe', 'inherit'] });
     children.push(daemon);
     camera.daemon = daemon;
@@ -121,6 +121,14 @@ async function startCamera(options = {}) {
     throw error;
   }
 
+  // Calls the simulator's @method of @name at @object; resolves with what
+  // gdbus prints of the answer.
+  const simCall = (name, object, method) => new Promise((resolve, reject) => {
+    execFile('gdbus', ['call', '--address', camera.env.DBUS_SYSTEM_BUS_ADDRESS, '--dest', name,
+      '--object-path', object, '--method', `${name}.${method}`],
+    (error, stdout) => (error ? reject(error) : resolve(stdout)));
+  });
+
   // Replaces the simulator's scenario with @text (SIGHUP reads it again).
   camera.setScenario = async (text) => {
     fs.writeFileSync(camera.scenario, text);
@@ -135,25 +143,30 @@ async function startCamera(options = {}) {
   // The simulator's log of relay state changes since its scenario was
   // loaded: [{ port, active, time }], time in microseconds of its monotonic
   // clock.
-  camera.relayChanges = () => new Promise((resolve, reject) => {
-    execFile('gdbus', ['call', '--address', camera.env.DBUS_SYSTEM_BUS_ADDRESS, '--dest', 'com.zorv.IOControl.State',
-      '--object-path', '/com/zorv/IOControl/State', '--method', 'com.zorv.IOControl.State.SimRelayChanges'],
-    (error, stdout) => {
-      if (error)
-        return reject(error);
-      const changes = [...stdout.matchAll(/\((?:uint32 )?(\d+), (true|false), (?:int64 )?(-?\d+)\)/g)];
-      resolve(changes.map(([, port, active, time]) => ({ port: Number(port), active: active === 'true', time: Number(time) })));
-    });
-  });
-  // The same log once it holds @count changes (or after @timeoutMs).
-  camera.relayChangesAfter = async (count, timeoutMs = 5000) => {
-    for (let waited = 0; ; waited += 100) {
-      const changes = await camera.relayChanges();
-      if (changes.length >= count || waited >= timeoutMs)
-        return changes;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+  camera.relayChanges = async () => {
+    const stdout = await simCall('com.zorv.IOControl.State', '/com/zorv/IOControl/State', 'SimRelayChanges');
+    const changes = [...stdout.matchAll(/\((?:uint32 )?(\d+), (true|false), (?:int64 )?(-?\d+)\)/g)];
+    return changes.map(([, port, active, time]) => ({ port: Number(port), active: active === 'true', time: Number(time) }));
   };
+  // The same log once it holds @count changes (or after @timeoutMs).
+  camera.relayChangesAfter = (count, timeoutMs = 5000) =>
+    waitFor(camera.relayChanges, (changes) => changes.length >= count, timeoutMs);
+
+  // The requests that the camera's privileged system operations received
+  // since its scenario was loaded, as texts: "Reboot", "SetTime 1500000"
+  // (microseconds)...
+  camera.systemRequests = async () => {
+    const stdout = await simCall('com.zorv.Sim.SystemOperations', '/com/zorv/Sim/SystemOperations', 'SimRequests');
+    return [...stdout.matchAll(/'([^']*)'/g)].map(([, request]) => request);
+  };
+  // The events that the camera's event service received, as texts:
+  // 'tns1.Media.ProfileChanged from onvif_tr2_events: Token="Profile_1"'.
+  camera.events = async () => {
+    const stdout = await simCall('com.zorv.Sim.EventSink', '/com/zorv/Sim/EventSink', 'SimEvents');
+    return [...stdout.matchAll(/'((?:[^'\\]|\\.)*)'/g)].map(([, event]) => event.replace(/\\(.)/g, '$1'));
+  };
+  // @read() once @done accepts what it gives (or after @timeoutMs).
+  camera.waitFor = waitFor;
 
   // Stops the daemon first (SIGTERM: it ends its main loop, joins its request
   // threads and removes its registry files), then the simulator and the bus.
@@ -166,6 +179,15 @@ async function startCamera(options = {}) {
     return status;
   };
   return camera;
+}
+
+async function waitFor(read, done, timeoutMs = 5000) {
+  for (let waited = 0; ; waited += 100) {
+    const value = await read();
+    if (done(value) || waited >= timeoutMs)
+      return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 async function stopChildren(children) {

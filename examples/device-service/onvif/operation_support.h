@@ -22,7 +22,15 @@ constexpr int kActionFailedRow = 15;
 
 // Rows of its device management section.
 constexpr int kNoSuchServiceIndex = 8;
+constexpr int kAccessLogUnavailableIndex = 11;
+constexpr int kInvalidDateTimeIndex = 15;
+constexpr int kInvalidDnsNameIndex = 16;
+constexpr int kInvalidHostnameIndex = 19;
+constexpr int kInvalidIPv4AddressIndex = 22;
+constexpr int kInvalidIPv6AddressIndex = 24;
+constexpr int kInvalidTimeZoneIndex = 28;
 constexpr int kRelayTokenIndex = 32;
+constexpr int kSystemLogUnavailableIndex = 35;
 
 // Rows of its media section.
 constexpr int kNoProfileIndex = 9;

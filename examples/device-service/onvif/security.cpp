@@ -86,9 +86,12 @@ bool created_time(const char *text, gint64 &when)
 UserLevel lowest_level(Access access)
 {
     switch (access) {
+    case Access::ReadSystemSensitive:
     case Access::Actuate:
         return UserLevel::Operator;
+    case Access::ReadSystemSecret:
     case Access::WriteSystem:
+    case Access::Unrecoverable:
         return UserLevel::Administrator;
     default:
         return UserLevel::User;

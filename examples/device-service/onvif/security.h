@@ -14,12 +14,16 @@ namespace rixdevice {
 
 class Users;
 
-// ONVIF's access classes, each with the lowest user level that it allows.
+// ONVIF's access classes, each with the lowest user level that it allows,
+// in the order of those levels.
 enum class Access {
-    PreAuthentication, // anybody
-    ReadSystem,        // User and above
-    Actuate,           // Operator and above
-    WriteSystem,       // Administrator
+    PreAuthentication,   // anybody
+    ReadSystem,          // User and above
+    ReadSystemSensitive, // Operator and above
+    Actuate,             // Operator and above
+    ReadSystemSecret,    // Administrator
+    WriteSystem,         // Administrator
+    Unrecoverable,       // Administrator
     // Any valid user; the operation's class in the table of security.cpp
     // raises it where ONVIF asks for more.
     User = ReadSystem,
