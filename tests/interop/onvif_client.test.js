@@ -80,7 +80,7 @@ describe('the onvif client', () => {
     assert.deepEqual(deviceIO.capabilities.capabilities.$, { RelayOutputs: 1, DigitalInputs: 1, DigitalInputOptions: true });
     const media = withCapabilities.find((s) => s.namespace === MEDIA);
     assert.equal(media.XAddr, `http://127.0.0.1:${camera.port}/onvif/services`);
-    assert.deepEqual(media.capabilities.capabilities.profileCapabilities.$, { MaximumNumberOfProfiles: 2 });
+    assert.deepEqual(media.capabilities.capabilities.profileCapabilities.$, { MaximumNumberOfProfiles: 8 });
     const without = await promised(newCam(camera), 'getServices', false);
     assert.equal(without.length, 3);
     assert.ok(without.every((s) => s.capabilities === undefined));
@@ -267,7 +267,8 @@ describe('the onvif client', () => {
       [[{ token: 0 }, 25, { width: 1920, height: 1080 }]]);
 
     // Each request reads the configuration as it is now: a profile taken
-    // away is gone from the list, the use counts and the profile limit.
+    // away is gone from the list and the use counts; the profile limit is
+    // the camera's.
     const original = fs.readFileSync(camera.mediaConfiguration, 'utf8');
     const maximum = async () => (await promised(newCam(camera), 'getServices', true))
       .find((s) => s.namespace === MEDIA).capabilities.capabilities.profileCapabilities.$.MaximumNumberOfProfiles;
@@ -275,14 +276,14 @@ describe('the onvif client', () => {
       fs.writeFileSync(camera.mediaConfiguration, original.replace(/\[WS\.ONVIF\.Media\.Profile\.1\][^[]*/, ''));
       const profiles = await promised(cam, 'getProfiles');
       assert.deepEqual(profiles.map((p) => [p.$.token, p.videoSourceConfiguration.useCount]), [['profile_1_h264', 1]]);
-      assert.equal(await maximum(), 1);
+      assert.equal(await maximum(), 8);
       fs.rmSync(camera.mediaConfiguration);
       await assert.rejects(promised(cam, 'getProfiles'), { message: /^ONVIF SOAP Fault: Action failedThe media configuration cannot be read: / });
       await assert.rejects(promised(cam, 'getVideoSources'), { message: /^ONVIF SOAP Fault: Action failedThe media configuration cannot be read: / });
     } finally {
       fs.writeFileSync(camera.mediaConfiguration, original);
     }
-    assert.equal(await maximum(), 2);
+    assert.equal(await maximum(), 8);
   });
 
   it('reports a failed operation with the detail that the handler gave', async () => {

@@ -10,6 +10,11 @@ struct trt__Capabilities;
 
 namespace rixdevice {
 
+// What the probes find: whether the camera has a usable PTZ camera, and its
+// number of audio sources (0 when the audio service is switched off).
+bool ptz_offered();
+int audio_sources();
+
 struct tds__DeviceServiceCapabilities *device_service_capabilities(struct soap *soap);
 struct tmd__Capabilities *device_io_service_capabilities(struct soap *soap);
 struct trt__Capabilities *media_service_capabilities(struct soap *soap);

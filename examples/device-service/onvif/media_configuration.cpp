@@ -17,15 +17,13 @@ constexpr const char *kVideoSourceConfiguration = "WS.ONVIF.Media.VideoSourceCon
 constexpr const char *kVideoEncoderConfiguration = "WS.ONVIF.Media.VideoEncoderConfiguration";
 constexpr const char *kVideoSource = "WS.ONVIF.Media.VideoSource";
 
-// The file that librixutil reads the profiles from, below RIXUTIL_ROOT as
-// the library takes it.
+} // namespace
+
 std::string media_configuration_path()
 {
     const char *root = std::getenv("RIXUTIL_ROOT");
     return std::string(root ? root : "") + "/etc/ws/onvif/media/media.conf";
 }
-
-} // namespace
 
 gchar **media_profile_tokens(GError **error)
 {
@@ -33,12 +31,28 @@ gchar **media_profile_tokens(GError **error)
     return rix_util_get_onvif_media_profiles_names_strv(&tokens, error) ? tokens : nullptr;
 }
 
-int count_media_profiles()
+int refuse_media_configuration(struct soap *soap, const char *reason)
 {
-    gchar **tokens = media_profile_tokens(nullptr);
-    int count = tokens ? static_cast<int>(g_strv_length(tokens)) : 0;
+    gchar *text = g_strdup_printf("The media configuration cannot be read: %s", reason);
+    soap_fault_generic(soap, kActionFailedRow, text);
+    g_free(text);
+    return SOAP_FAULT;
+}
+
+bool check_media_profile(struct soap *soap, const char *token)
+{
+    GError *error = nullptr;
+    gchar **tokens = media_profile_tokens(&error);
+    if (!tokens) {
+        refuse_media_configuration(soap, error->message);
+        g_error_free(error);
+        return false;
+    }
+    bool known = token && g_strv_contains(tokens, token);
     g_strfreev(tokens);
-    return count;
+    if (!known)
+        soap_fault_media_service(soap, kNoProfileIndex, nullptr);
+    return known;
 }
 
 MediaConfiguration::MediaConfiguration()
@@ -79,7 +93,10 @@ struct tt__Profile *MediaConfiguration::profile(struct soap *soap, const char *t
     auto *profile = new_record<struct tt__Profile>(soap);
     profile->token = xsoap_strdup(soap, token);
     profile->fixed = new_record<enum xsd__boolean>(soap);
-    *profile->fixed = xsd__boolean__true_;
+    // The camera's own profiles are fixed; those that clients create are not.
+    char *fixed = ws_conf_get_str_value_by_token(store_, kProfile, "Fixed", token);
+    *profile->fixed = g_strcmp0(fixed, "false") == 0 ? xsd__boolean__false_ : xsd__boolean__true_;
+    g_free(fixed);
     profile->Name = text(soap, kProfile, token, "Name");
     if (!profile->Name)
         profile->Name = profile->token;
@@ -125,7 +142,69 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     bounds->y = integer(kVideoSourceConfiguration, token, "Y");
     bounds->width = integer(kVideoSourceConfiguration, token, "Width");
     bounds->height = integer(kVideoSourceConfiguration, token, "Height");
+    if (sensor_rotates()) {
+        configuration->Extension = new_record<struct tt__VideoSourceConfigurationExtension>(soap);
+        auto *rotate = configuration->Extension->Rotate = new_record<struct tt__Rotate>(soap);
+        char *mode = ws_conf_get_str_value_by_token(store_, kVideoSourceConfiguration, "Rotate", token);
+        if (!mode || soap_s2tt__RotateMode(soap, mode, &rotate->Mode) != SOAP_OK) {
+            soap->error = SOAP_OK;
+            rotate->Mode = tt__RotateMode__OFF;
+        }
+        g_free(mode);
+    }
     return configuration;
+}
+
+bool MediaConfiguration::sensor_rotates() const
+{
+    if (rotation_ < 0)
+        rotation_ = rix_util_sensor_rotation_supported() == 1;
+    return rotation_ == 1;
+}
+
+std::vector<std::string> MediaConfiguration::tokens(const char *kind) const
+{
+    GArray *array = g_array_new(FALSE, TRUE, sizeof(char *));
+    ws_conf_get_all_tokens(store_, kind, array);
+    std::vector<std::string> tokens;
+    for (guint i = 0; i < array->len; i++) {
+        char *token = g_array_index(array, char *, i);
+        tokens.emplace_back(token);
+        g_free(token);
+    }
+    g_array_free(array, TRUE);
+    return tokens;
+}
+
+struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurations(struct soap *soap,
+                                                                                    int *count) const
+{
+    std::vector<std::string> all = tokens(kVideoSourceConfiguration);
+    auto *configurations = new_records<struct tt__VideoSourceConfiguration>(soap, all.size());
+    *count = 0;
+    for (const std::string &token : all)
+        if (auto *configuration = video_source_configuration(soap, token.c_str()))
+            configurations[(*count)++] = *configuration;
+    return configurations;
+}
+
+struct tt__VideoSourceConfiguration *
+MediaConfiguration::compatible_video_source_configurations(struct soap *soap, const char *profile, int *count) const
+{
+    char *ptz = ws_conf_get_str_value_by_token(store_, kProfile, "PTZConfigurationToken", profile);
+    int all = 0;
+    struct tt__VideoSourceConfiguration *configurations = video_source_configurations(soap, &all);
+    *count = 0;
+    for (int i = 0; i < all; i++) {
+        const char *source = configurations[i].SourceToken;
+        char *group = ws_conf_find_grp_by_token(store_, kVideoSource, source);
+        bool compatible = group && (!ptz || rix_util_validate_source_and_ptz(store_, source, ptz));
+        g_free(group);
+        if (compatible)
+            configurations[(*count)++] = configurations[i];
+    }
+    g_free(ptz);
+    return configurations;
 }
 
 // The daemon streams nothing: no multicast group is set up, and a session
@@ -164,11 +243,10 @@ struct tt__VideoEncoderConfiguration *MediaConfiguration::video_encoder_configur
 
 struct tt__VideoSource *MediaConfiguration::video_sources(struct soap *soap, int *count) const
 {
-    GArray *tokens = g_array_new(FALSE, TRUE, sizeof(char *));
-    ws_conf_get_all_tokens(store_, kVideoSource, tokens);
-    auto *sources = new_records<struct tt__VideoSource>(soap, tokens->len);
-    for (guint i = 0; i < tokens->len; i++) {
-        char *token = g_array_index(tokens, char *, i);
+    std::vector<std::string> all = tokens(kVideoSource);
+    auto *sources = new_records<struct tt__VideoSource>(soap, all.size());
+    for (std::size_t i = 0; i < all.size(); i++) {
+        const char *token = all[i].c_str();
         struct tt__VideoSource &source = sources[i];
         source.token = xsoap_strdup(soap, token);
         char *framerate = ws_conf_get_str_value_by_token(store_, kVideoSource, "Framerate", token);
@@ -177,10 +255,8 @@ struct tt__VideoSource *MediaConfiguration::video_sources(struct soap *soap, int
         source.Resolution = new_record<struct tt__VideoResolution>(soap);
         source.Resolution->Width = integer(kVideoSource, token, "Width");
         source.Resolution->Height = integer(kVideoSource, token, "Height");
-        g_free(token);
     }
-    *count = static_cast<int>(tokens->len);
-    g_array_free(tokens, TRUE);
+    *count = static_cast<int>(all.size());
     return sources;
 }
 

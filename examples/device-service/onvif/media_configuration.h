@@ -4,6 +4,9 @@
  * file for each request so that an answer shows the file as it is now. */
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <glib.h>
 
 struct soap;
@@ -15,11 +18,20 @@ struct WsConf;
 
 namespace rixdevice {
 
+// The file that librixutil reads the profiles from, below RIXUTIL_ROOT as
+// the library takes it.
+std::string media_configuration_path();
+
 // The tokens of the media profiles, in file order (free with g_strfreev); NULL
 // with @error set when the file cannot be read.
 gchar **media_profile_tokens(GError **error);
-// Their number; 0 when the file cannot be read.
-int count_media_profiles();
+
+// Builds the action-failed fault of a media configuration that cannot be
+// read, for @reason. Returns SOAP_FAULT.
+int refuse_media_configuration(struct soap *soap, const char *reason);
+// Whether @token (may be NULL) names a media profile; if not, the fault
+// is built in @soap: no such profile, or the configuration unreadable.
+bool check_media_profile(struct soap *soap, const char *token);
 
 class MediaConfiguration {
 public:
@@ -37,17 +49,31 @@ public:
     struct tt__Profile *profile(struct soap *soap, const char *token) const;
     // The video sources, in file order, in @soap's memory.
     struct tt__VideoSource *video_sources(struct soap *soap, int *count) const;
+    // The video source configurations, in file order, with their use
+    // counts, in @soap's memory.
+    struct tt__VideoSourceConfiguration *video_source_configurations(struct soap *soap, int *count) const;
+    // Those that profile @profile can take: on a video source the camera has
+    // and, for a profile with a PTZ configuration, on the source that its
+    // PTZ node moves.
+    struct tt__VideoSourceConfiguration *compatible_video_source_configurations(struct soap *soap,
+                                                                                const char *profile,
+                                                                                int *count) const;
+    // The configuration of @token; NULL when there is none.
+    struct tt__VideoSourceConfiguration *video_source_configuration(struct soap *soap, const char *token) const;
 
 private:
     template <typename T>
     T *configuration(struct soap *soap, const char *kind, const char *token, const char *profile_key) const;
-    struct tt__VideoSourceConfiguration *video_source_configuration(struct soap *soap, const char *token) const;
     struct tt__VideoEncoderConfiguration *video_encoder_configuration(struct soap *soap, const char *token) const;
     char *text(struct soap *soap, const char *kind, const char *token, const char *key) const;
     int integer(const char *kind, const char *token, const char *key) const;
 
+    bool sensor_rotates() const;
+    std::vector<std::string> tokens(const char *kind) const;
+
     WsConf *store_ = nullptr;
     GError *error_ = nullptr;
+    mutable int rotation_ = -1; // the sensor rotation probe, asked once
 };
 
 } // namespace rixdevice

@@ -12,21 +12,13 @@ using namespace rixdevice;
 
 namespace {
 
-int refuse_configuration(struct soap *soap, const char *reason)
-{
-    gchar *text = g_strdup_printf("The media configuration cannot be read: %s", reason);
-    soap_fault_generic(soap, kActionFailedRow, text);
-    g_free(text);
-    return SOAP_FAULT;
-}
-
 // The profile tokens, or NULL with the fault built.
 gchar **profile_tokens(struct soap *soap)
 {
     GError *error = nullptr;
     gchar **tokens = media_profile_tokens(&error);
     if (!tokens) {
-        refuse_configuration(soap, error->message);
+        refuse_media_configuration(soap, error->message);
         g_error_free(error);
     }
     return tokens;
@@ -53,7 +45,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfiles(struct soap *soap, struct _trt__Get
     MediaConfiguration configuration;
     if (!configuration.is_open()) {
         g_strfreev(tokens);
-        return refuse_configuration(soap, configuration.error());
+        return refuse_media_configuration(soap, configuration.error());
     }
     guint count = g_strv_length(tokens);
     response->Profiles = new_records<struct tt__Profile>(soap, count);
@@ -69,18 +61,11 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfile(struct soap *soap, struct _trt__GetP
 {
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
-    gchar **tokens = profile_tokens(soap);
-    if (!tokens)
+    if (!check_media_profile(soap, request->ProfileToken))
         return SOAP_FAULT;
-    bool known = request->ProfileToken && g_strv_contains(tokens, request->ProfileToken);
-    g_strfreev(tokens);
-    if (!known) {
-        soap_fault_media_service(soap, kNoProfileIndex, nullptr);
-        return SOAP_FAULT;
-    }
     MediaConfiguration configuration;
     if (!configuration.is_open())
-        return refuse_configuration(soap, configuration.error());
+        return refuse_media_configuration(soap, configuration.error());
     response->Profile = configuration.profile(soap, request->ProfileToken);
     return SOAP_OK;
 }
@@ -92,7 +77,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSources(struct soap *soap, struct _trt_
         return SOAP_FAULT;
     MediaConfiguration configuration;
     if (!configuration.is_open())
-        return refuse_configuration(soap, configuration.error());
+        return refuse_media_configuration(soap, configuration.error());
     response->VideoSources = configuration.video_sources(soap, &response->__sizeVideoSources);
     return SOAP_OK;
 }

@@ -33,7 +33,11 @@ constexpr int kRelayTokenIndex = 32;
 constexpr int kSystemLogUnavailableIndex = 35;
 
 // Rows of its media section.
+constexpr int kMaxProfilesIndex = 1;
+constexpr int kProfileExistsIndex = 7;
+constexpr int kNoConfigIndex = 8;
 constexpr int kNoProfileIndex = 9;
+constexpr int kDeletionOfFixedProfileIndex = 10;
 
 // @count zeroed records of type T in context memory, constructed in place,
 // or NULL; at least one is allocated, so that an empty list is a valid

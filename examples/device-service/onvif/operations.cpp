@@ -93,19 +93,28 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetWsdlUrl(struct soap *soap, struct _tds__GetW
     return SOAP_OK;
 }
 
-// The device (with the camera's I/O counts) and the media service for the
-// categories Device and Media, both and the device-IO service beside them
-// for All, the default.
+// The device (with the camera's I/O counts), the media service and, where
+// the camera has one, the PTZ service for the categories Device, Media and
+// PTZ; all of them and the device-IO service (with the audio sources the
+// probes find) beside them for All, the default. A category the camera
+// lacks is refused.
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds__GetCapabilities *request,
                                                  struct _tds__GetCapabilitiesResponse *response)
 {
     authorize(soap, Access::PreAuthentication);
-    bool all = request->__sizeCategory == 0, device = false, media = false;
+    bool all = request->__sizeCategory == 0, device = false, media = false, ptz = false;
+    bool has_ptz = ptz_offered();
     for (int i = 0; i < request->__sizeCategory; i++) {
         switch (request->Category[i]) {
         case tt__CapabilityCategory__All: all = true; break;
         case tt__CapabilityCategory__Device: device = true; break;
         case tt__CapabilityCategory__Media: media = true; break;
+        case tt__CapabilityCategory__PTZ:
+            if (has_ptz) {
+                ptz = true;
+                break;
+            }
+            [[fallthrough]];
         default:
             soap_fault_device_management(soap, kNoSuchServiceIndex, nullptr);
             return SOAP_FAULT;
@@ -134,12 +143,19 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds_
         *no = xsd__boolean__false_;
         streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = no;
     }
+    if ((all || ptz) && has_ptz) {
+        char *url = rix_util_build_http_url(soap, rix_util_media_xaddr_path());
+        capabilities->PTZ = new_record<struct tt__PTZCapabilities>(soap);
+        capabilities->PTZ->XAddr = xsoap_strdup(soap, url);
+        g_free(url);
+    }
     if (all) {
         // The video sources are the media service's.
         capabilities->Extension = new_record<struct tt__CapabilitiesExtension>(soap);
         capabilities->Extension->DeviceIO = new_record<struct tt__DeviceIOCapabilities>(soap);
         capabilities->Extension->DeviceIO->XAddr = capabilities->Device->XAddr;
         capabilities->Extension->DeviceIO->RelayOutputs = *capabilities->Device->IO->RelayOutputs;
+        capabilities->Extension->DeviceIO->AudioSources = audio_sources();
     }
     response->Capabilities = capabilities;
     return SOAP_OK;

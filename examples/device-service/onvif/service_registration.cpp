@@ -14,8 +14,11 @@ constexpr const char *kDeviceFile = "device.conf";
 constexpr const char *kDeviceIOFile = "deviceio.conf";
 constexpr const char *kMediaNamespace = "http://www.onvif.org/ver10/media/wsdl";
 constexpr const char *kMediaFile = "media.conf";
+constexpr const char *kPtzNamespace = "http://www.onvif.org/ver20/ptz/wsdl";
+constexpr const char *kPtzFile = "ptz.conf";
 
 std::string g_address;
+bool g_ptz_registered = false;
 
 // The registry's serialiser and writer of a record of type T: gSOAP's
 // generated functions of T, behind the untyped signatures.
@@ -82,6 +85,11 @@ void register_services()
     register_service(kDeviceNamespace, rix_util_device_xaddr_path(), device_capabilities, kDeviceFile);
     register_service(kDeviceIONamespace, rix_util_device_xaddr_path(), device_io_capabilities, kDeviceIOFile);
     register_service(kMediaNamespace, rix_util_media_xaddr_path(), media_capabilities, kMediaFile);
+    // The PTZ service is listed only on a camera that has a PTZ camera to
+    // move; it has no capabilities of its own here.
+    g_ptz_registered = ptz_offered();
+    if (g_ptz_registered)
+        register_service(kPtzNamespace, rix_util_media_xaddr_path(), nullptr, kPtzFile);
 }
 
 } // namespace
@@ -97,6 +105,8 @@ void unregister_services()
     rix_services_unregister_service(kDeviceFile);
     rix_services_unregister_service(kDeviceIOFile);
     rix_services_unregister_service(kMediaFile);
+    if (g_ptz_registered)
+        rix_services_unregister_service(kPtzFile);
 }
 
 } // namespace rixdevice
