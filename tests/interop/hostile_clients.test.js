@@ -51,12 +51,45 @@ function httpRequest(camera, body, headers = {}) {
   return Buffer.concat([Buffer.from(`POST ${camera.path} HTTP/1.1\r\n${head}\r\n`), data]);
 }
 
-function connect(camera) {
+// A connection to the camera, from the loopback address @from if given (a
+// client other than the probe's).
+function connect(camera, from) {
   return new Promise((resolve, reject) => {
-    const socket = net.connect(camera.port, camera.hostname, () => resolve(socket));
+    const socket = net.connect({ port: camera.port, host: camera.hostname, localAddress: from }, () => resolve(socket));
     socket.once('error', reject);
   });
 }
+
+// Everything that arrives on @socket until it closes or @timeoutMs passes.
+function rawReply(socket, timeoutMs = 3000) {
+  return new Promise((resolve) => {
+    const chunks = [];
+    const timer = setTimeout(() => resolve({ bytes: Buffer.concat(chunks), closed: false }), timeoutMs);
+    socket.on('data', (data) => chunks.push(data));
+    socket.on('error', () => {});
+    socket.once('close', () => { clearTimeout(timer); resolve({ bytes: Buffer.concat(chunks), closed: true }); });
+  });
+}
+
+// A chunked HTTP request for @body, cut into chunks of @size bytes, with
+// @extra header lines.
+function chunkedRequest(camera, body, size, extra = '') {
+  const data = Buffer.from(body, 'utf8');
+  const parts = [];
+  for (let at = 0; at < data.length; at += size) {
+    const piece = data.subarray(at, at + size);
+    parts.push(Buffer.from(`${piece.length.toString(16)};note=x\r\n`), piece, Buffer.from('\r\n'));
+  }
+  return Buffer.concat([Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\n` +
+    `Content-Type: application/soap+xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n${extra}\r\n`),
+  ...parts, Buffer.from('0\r\nX-Trailer: done\r\n\r\n')]);
+}
+
+function residentKiB(pid) {
+  return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+}
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 
 // The HTTP answers that arrive on @socket until @count have come, it closes
 // or @timeoutMs passes: { answers: [{ status, headers, body }], closed }.
@@ -211,7 +244,7 @@ describe('the device service against hostile clients', () => {
   });
 
   describe('framing', () => {
-    const time = (body) => httpRequest(camera, envelope(body));
+    const time = (body, headers) => httpRequest(camera, envelope(body), headers);
 
     it('serves pipelined requests in order', async () => {
       const bodies = ['GetSystemDateAndTime', 'GetCapabilities', 'GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices'];
@@ -254,12 +287,26 @@ describe('the device service against hostile clients', () => {
     });
 
     const refusedFraming = {
-      'a chunked body': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n`), 501],
       'a POST without Content-Length': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\n\r\n`), 411],
       'two Content-Length headers': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\nhello`), 400],
       'a request line that is not HTTP': [() => Buffer.from('HELLO\r\n\r\n'), 400],
       'a folded header line': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nContent-Length: 0\r\n folded\r\n\r\n`), 400],
       'a header of 10 KB': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nX-Pad: ${'x'.repeat(10240)}\r\n\r\n`), 431],
+      // Header names are tokens: no blanks, no separators, no bytes past ASCII.
+      'a header name with a blank': [() => time('<tds:GetSystemDateAndTime/>', { 'Content Type': 'text/plain' }), 400],
+      'a blank before the colon': [() => time('<tds:GetSystemDateAndTime/>', { 'Transfer-Encoding ': 'chunked' }), 400],
+      'a header name with a separator': [() => time('<tds:GetSystemDateAndTime/>', { 'Content-Type(x)': 'text/plain' }), 400],
+      'a header name past ASCII': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nContent-L\u00e9ngth: 0\r\nContent-Length: 0\r\n\r\n`, 'latin1'), 400],
+      'an empty header name': [() => time('<tds:GetSystemDateAndTime/>', { '': 'x' }), 400],
+      // A chunked body is framed by its chunks alone.
+      'a chunked body with a Content-Length': [() => chunkedRequest(camera, envelope('<tds:GetSystemDateAndTime/>'), 64, 'Content-Length: 10\r\n'), 400],
+      'a chunked body from an HTTP/1.0 client': [() => Buffer.from(chunkedRequest(camera, envelope('<tds:GetSystemDateAndTime/>'), 64).toString('latin1').replace('HTTP/1.1', 'HTTP/1.0'), 'latin1'), 400],
+      'a chunk size that is not hexadecimal': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n`), 400],
+      'a chunk without its line end': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabcd\r\n0\r\n\r\n`), 400],
+      'a transfer coding other than chunked': [() => Buffer.from(`POST ${camera.path} HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n`), 501],
+      'a compressed body': [() => time('<tds:GetSystemDateAndTime/>', { 'Content-Encoding': 'gzip' }), 415],
+      'a body of another media type': [() => time('<tds:GetSystemDateAndTime/>', { 'Content-Type': 'text/plain' }), 415],
+      'a body in another character set': [() => time('<tds:GetSystemDateAndTime/>', { 'Content-Type': 'application/soap+xml; charset=utf-16' }), 415],
     };
     for (const [name, [bytes, status]] of Object.entries(refusedFraming)) {
       it(`refuses ${name} with ${status} and closes`, async () => {
@@ -269,6 +316,81 @@ describe('the device service against hostile clients', () => {
         await probe();
       });
     }
+
+    for (const method of ['HEAD', 'GET', 'DELETE', 'OPTIONS', 'PUT']) {
+      it(`answers ${method} with 405, Allow: POST and no body, and closes`, async () => {
+        const body = method === 'PUT' ? envelope('<tds:GetSystemDateAndTime/>') : '';
+        const socket = await connect(camera);
+        const reply = rawReply(socket);
+        socket.write(`${method} ${camera.path} HTTP/1.1\r\nHost: x\r\nContent-Length: ${body.length}\r\n\r\n${body}`);
+        const { bytes, closed } = await reply;
+        const text = bytes.toString('latin1');
+        assert.match(text, /^HTTP\/1\.1 405 /);
+        assert.match(text, /\r\nAllow: POST\r\n/);
+        assert.ok(text.endsWith('\r\n\r\n') && text.indexOf('\r\n\r\n') === text.length - 4, text);
+        assert.ok(closed);
+        await probe();
+      });
+    }
+
+    it('takes look-alikes of the framing headers as headers of no meaning', async () => {
+      // "_" is a token character: these are headers the service knows nothing
+      // of, and gSOAP must not take them for the ones they resemble.
+      const lookAlikes = { Content_Type: 'text/plain', Transfer_Encoding: 'chunked', Content_Encoding: 'gzip',
+        Content_Length: '3', 'Content-Type': undefined };
+      const bytes = Buffer.from(time('<tds:GetSystemDateAndTime/>', lookAlikes).toString('latin1')
+        .replace('Content-Type: undefined\r\n', ''), 'latin1');
+      const { answers: got } = await exchange(camera, bytes, { count: 1 });
+      assert.deepEqual(got.map((a) => a.status), [200], got[0] && got[0].body);
+      assert.match(got[0].body, /GetSystemDateAndTimeResponse/);
+      await probe();
+    });
+
+    it('decodes chunked bodies, pipelined with others and sent a byte at a time', async () => {
+      const date = envelope('<tds:GetSystemDateAndTime/>');
+      const bytes = Buffer.concat([chunkedRequest(camera, date, 7), time('<tds:GetCapabilities/>'),
+        chunkedRequest(camera, envelope('<tds:GetDeviceInformation/>', token(admin())), 100)]);
+      const { answers: got } = await exchange(camera, bytes, { count: 3 });
+      assert.deepEqual(got.map((a) => a.status), [200, 200, 200]);
+      assert.deepEqual(got.map((a) => /<tds:(\w+)Response/.exec(a.body)[1]), ['GetSystemDateAndTime', 'GetCapabilities', 'GetDeviceInformation']);
+
+      const socket = await connect(camera);
+      const reply = answers(socket, { count: 1, timeoutMs: 5000 });
+      const slow = chunkedRequest(camera, date, 50);
+      for (let at = 0; at < slow.length; at += 16) {
+        socket.write(slow.subarray(at, at + 16));
+        await sleep(1);
+      }
+      assert.deepEqual((await reply).answers.map((a) => a.status), [200]);
+      socket.destroy();
+    });
+
+    it('answers a chunked body past the size limit as not well-formed, and one too slow with 408', async () => {
+      const big = envelope(`<tds:GetSystemDateAndTime>${'x'.repeat(100000)}</tds:GetSystemDateAndTime>`);
+      const { answers: got, closed } = await exchange(camera, chunkedRequest(camera, big, 4096));
+      assert.deepEqual(got.map((a) => a.status), [400]);
+      assert.deepEqual(await faultCodes(got[0].body), ['Sender', 'ter:WellFormed']);
+      assert.ok(closed);
+
+      const socket = await connect(camera);
+      const reply = answers(socket, { count: 1, timeoutMs: 8000 });
+      // Chunks keep coming, the request never ends: its deadline ends it.
+      socket.write(`POST ${camera.path} HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n`);
+      const ticker = setInterval(() => socket.write('1\r\n \r\n'), 200);
+      await probe();
+      const { answers: timedOut } = await reply;
+      clearInterval(ticker);
+      assert.deepEqual(timedOut.map((a) => a.status), [408]);
+      socket.destroy();
+    });
+
+    it('answers a nil where a value is required as the client\'s fault', async () => {
+      const { status, xml } = await post(camera, envelope('<tds:GetServices><tds:IncludeCapability ' +
+        'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"/></tds:GetServices>'));
+      assert.equal(status, 400, xml);
+      assert.deepEqual((await faultCodes(xml))[0], 'Sender');
+      await probe();
+    });
 
     it('answers a body past the size limit as not well-formed', async () => {
       const { status, xml } = await post(camera, envelope(`<tds:GetSystemDateAndTime>${'x'.repeat(100000)}</tds:GetSystemDateAndTime>`));
@@ -411,22 +533,132 @@ describe('the device service against hostile clients', () => {
       await whileAttacked(async () => () => {});
       sockets.forEach((s) => s.destroy());
     });
+  });
 
-    it('answers 503 to a connection past the limit of open connections', async () => {
-      // Each holds a request begun, so that none is closed as idle while a
-      // loaded machine is still opening the others.
-      const sockets = await Promise.all(Array.from({ length: 256 }, async () => {
-        const socket = await connect(camera);
+  describe('fair connections', () => {
+    const SLOTS = 256;
+    const PER_CLIENT = 32;
+    const attacker = '127.0.0.2';
+
+    // Probes every 100 ms for @ms while an attack runs; the latencies' p50
+    // and p95, and the daemon's resident memory before and after, go to the
+    // test's diagnostics.
+    async function probesDuring(t, ms, before) {
+      const latencies = [];
+      for (const end = Date.now() + ms; Date.now() < end;) {
+        latencies.push(await probe());
+        await sleep(100);
+      }
+      latencies.sort((a, b) => a - b);
+      const p95 = percentile(latencies, 0.95);
+      t.diagnostic(`probes: ${latencies.length}, p50 ${percentile(latencies, 0.5)} ms, p95 ${p95} ms; ` +
+        `resident ${before} KiB before, ${residentKiB(camera.daemon.pid)} KiB during`);
+      assert.ok(p95 < PROBE_LIMIT_MS, `p95 ${p95} ms`);
+    }
+
+    // @count connections from the attacker's address, each started by
+    // @begin(socket), opened again by @again whenever one is closed, until
+    // the returned function stops them.
+    async function hold(count, begin, again = true) {
+      const sockets = new Set();
+      let stopped = false;
+      const open = async () => {
+        if (stopped)
+          return;
+        const socket = await connect(camera, attacker).catch(() => null);
+        if (!socket)
+          return;
+        sockets.add(socket);
         socket.on('error', () => {});
-        socket.write('POST /onvif/device_service HTTP/1.1\r\n');
-        return socket;
+        socket.once('close', () => { sockets.delete(socket); if (again) setTimeout(open, 10); });
+        begin(socket);
+      };
+      await Promise.all(Array.from({ length: count }, open));
+      return { sockets, stop: () => { stopped = true; for (const s of sockets) s.destroy(); } };
+    }
+
+    it('serves a new client while one holds every slot idle, reconnecting', async (t) => {
+      const before = residentKiB(camera.daemon.pid);
+      const attack = await hold(SLOTS, () => {});
+      try {
+        await probesDuring(t, 4000, before);
+      } finally {
+        attack.stop();
+      }
+    });
+
+    it('serves a new client while one trickles a byte a second on every slot', async (t) => {
+      const before = residentKiB(camera.daemon.pid);
+      const bytes = httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'));
+      const sent = new Map();
+      const attack = await hold(SLOTS, (socket) => sent.set(socket, 0));
+      const ticker = setInterval(() => {
+        for (const socket of attack.sockets) {
+          const at = sent.get(socket) || 0;
+          socket.write(bytes.subarray(at, at + 1));
+          sent.set(socket, at + 1);
+        }
+      }, 1000);
+      try {
+        await probesDuring(t, 6000, before);
+      } finally {
+        clearInterval(ticker);
+        attack.stop();
+      }
+    });
+
+    it('serves a new client while one pipelines on every slot and reads no answer', async (t) => {
+      const before = residentKiB(camera.daemon.pid);
+      const many = Buffer.concat(Array.from({ length: 2000 }, () => httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'))));
+      const attack = await hold(SLOTS, (socket) => { socket.pause(); socket.write(many); });
+      try {
+        await probesDuring(t, 6000, before);
+      } finally {
+        attack.stop();
+      }
+    });
+
+    it('caps the connections of one address, and answers 503 when none of them is idle', async () => {
+      // Each holds a request begun: a request in progress is never closed
+      // to make room.
+      const begun = await hold(PER_CLIENT, (socket) => socket.write('POST /onvif/device_service HTTP/1.1\r\n'), false);
+      const outcomes = [...begun.sockets].map((socket) => answers(socket, { count: 1, timeoutMs: 8000 }));
+      try {
+        const socket = await connect(camera, attacker);
+        const { answers: got, closed } = await (async () => {
+          const reply = answers(socket, { timeoutMs: 3000 });
+          socket.write(httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
+          return reply;
+        })();
+        assert.deepEqual(got.map((a) => a.status), [503]);
+        assert.ok(closed);
+        await probe();
+        // They end at their deadline, as they would have without the others.
+        for (const { answers: ended } of await Promise.all(outcomes))
+          assert.deepEqual(ended.map((a) => a.status), [408]);
+      } finally {
+        begun.stop();
+      }
+    });
+
+    it('closes the oldest idle connection when every slot is taken', async () => {
+      // Eight addresses with their share of idle connections each fill every slot.
+      const sockets = [];
+      for (let client = 2; client < 2 + SLOTS / PER_CLIENT; client++)
+        for (let i = 0; i < PER_CLIENT; i++)
+          sockets.push(await connect(camera, `127.0.0.${client}`));
+      const closed = sockets.map((socket) => new Promise((resolve) => {
+        socket.on('error', () => {});
+        socket.once('close', () => resolve(true));
+        setTimeout(() => resolve(false), 1000);
       }));
-      const { answers: got, closed } = await exchange(camera, httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
-      assert.deepEqual(got.map((a) => a.status), [503]);
-      assert.ok(closed);
-      sockets.forEach((s) => s.destroy());
-      await sleep(200);
-      await probe();
+      try {
+        await probe();
+        assert.equal(await closed[0], true, 'the oldest idle connection is closed');
+        assert.equal(await closed[sockets.length - 1], false, 'the newest stays');
+      } finally {
+        sockets.forEach((s) => s.destroy());
+      }
     });
   });
 });

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "onvif/addressing.h"
+#include "onvif/operation_support.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "onvif/security.h"
@@ -72,6 +73,46 @@ void end(struct soap *soap)
     t_answer = nullptr;
 }
 
+// The catalogue's row for a gSOAP error that the request caused but that
+// the catalogue, by its row for any other error, takes as the service's own
+// failure; -1 for every other error.
+int request_fault_row(int error)
+{
+    switch (error) {
+    case SOAP_NULL:
+    case SOAP_EMPTY:
+    case SOAP_PATTERN:
+    case SOAP_FIXED:
+        return kArgumentValueInvalidRow;
+    case SOAP_DUPLICATE_ID:
+    case SOAP_MISSING_ID:
+    case SOAP_HREF:
+        return kInvalidArgumentsRow;
+    case SOAP_NO_DATA:
+    case SOAP_GET_METHOD:
+    case SOAP_PUT_METHOD:
+    case SOAP_PATCH_METHOD:
+    case SOAP_DEL_METHOD:
+    case SOAP_HTTP_METHOD:
+    case SOAP_HDR:
+    case SOAP_HTTP_ERROR:
+    case SOAP_ZLIB_ERROR:
+    case SOAP_DIME_ERROR:
+    case SOAP_DIME_HREF:
+    case SOAP_DIME_MISMATCH:
+    case SOAP_DIME_END:
+    case SOAP_MIME_ERROR:
+    case SOAP_MIME_HREF:
+    case SOAP_MIME_END:
+    case SOAP_UTF_ERROR:
+    case SOAP_LEVEL:
+    case SOAP_END_TAG:
+        return kWellFormedRow;
+    default:
+        return -1;
+    }
+}
+
 // Sends the ONVIF fault of @error, with the WS-Addressing header @header
 // (or none). gSOAP ends the connection after every fault; when the request was read as HTTP and the client asked to keep
 // it (@keep_alive), the framing here is intact and it stays open. Returns
@@ -82,6 +123,12 @@ bool send_engine_fault(struct soap *soap, int error, int keep_alive, std::string
     std::size_t start = answer.size();
     soap->error = error;
     soap->header = header;
+    // A fault the client caused is the client's to mend (env:Sender, 400);
+    // env:Receiver (500) is left to the service's own failures.
+    if (int row = request_fault_row(error); row >= 0) {
+        soap->version = 2;
+        soap_fault_generic(soap, row, nullptr);
+    }
     soap_fault_gsoap_to_onvif(soap);
     soap_send_fault(soap);
     if (keep_alive <= 0)

@@ -22,11 +22,18 @@ struct Connection {
     enum class Phase { Reading, Serving, Writing, Closing };
     enum class Job { Request, Oversize };
 
-    explicit Connection(int socket) : fd(socket) {}
+    Connection(int socket, std::string address, std::size_t max_request)
+        : fd(socket), peer(std::move(address)), framer(max_request)
+    {
+    }
 
     int fd;
+    std::string peer;         // the client's address, as bytes
     Phase phase = Phase::Reading;
-    std::string input;        // bytes received and not yet served
+    std::string input;        // bytes received and not yet framed
+    RequestFramer framer;
+    std::string request;      // the framed request, as gSOAP reads it
+    std::size_t request_header_size = 0;
     std::string output;       // the answer, and how much of it is sent
     std::size_t output_sent = 0;
     gint64 deadline = 0;      // monotonic time at which the current phase ends
@@ -34,8 +41,6 @@ struct Connection {
     bool continue_sent = false;
     std::size_t discard = 0;  // bytes of an oversize body still to drop
     Job job = Job::Request;
-    std::size_t header_size = 0;
-    std::size_t request_size = 0;
     int served = 0;
     bool keep = true;         // the request thread's verdict
 };
@@ -48,7 +53,32 @@ constexpr int kMaxKeepAlive = 1000;
 constexpr std::size_t kReadBlock = 16384;
 
 // The request threads' queue carries connections, and this to stop.
-Connection g_stop_marker(-1);
+Connection g_stop_marker(-1, {}, 0);
+
+// The client's address of an accepted socket, as bytes to compare.
+std::string peer_of(const struct sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET) {
+        const auto &in = reinterpret_cast<const struct sockaddr_in &>(address);
+        return std::string(reinterpret_cast<const char *>(&in.sin_addr), sizeof in.sin_addr);
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto &in6 = reinterpret_cast<const struct sockaddr_in6 &>(address);
+        return std::string(reinterpret_cast<const char *>(&in6.sin6_addr), sizeof in6.sin6_addr);
+    }
+    return {};
+}
+
+// Whether @connection may be closed to make room: it waits for a request
+// that has not begun, not even in bytes still unread (a request in progress
+// keeps its deadline).
+bool is_idle(const Connection *connection)
+{
+    if (connection->fd < 0 || connection->phase != Connection::Phase::Reading || connection->in_request)
+        return false;
+    char byte;
+    return recv(connection->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
 
 void send_now(int fd, const std::string &text)
 {
@@ -186,6 +216,8 @@ void Server::watch_connections()
         now = g_get_monotonic_time();
         for (size_t i = 0; i < watched.size(); i++) {
             Connection *connection = watched[i];
+            if (connection->fd < 0)
+                continue; // closed to make room for a new one
             if (fds[i + 2].revents && connection->phase == Connection::Phase::Writing)
                 write_to(connection);
             else if (fds[i + 2].revents)
@@ -209,7 +241,10 @@ void Server::watch_connections()
 void Server::accept_connections()
 {
     for (;;) {
-        int fd = accept4(listener_->master, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        struct sockaddr_storage address = {};
+        socklen_t address_size = sizeof address;
+        int fd = accept4(listener_->master, reinterpret_cast<struct sockaddr *>(&address), &address_size,
+                         SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                 accept_paused_until_ = g_get_monotonic_time() + kAcceptPause;
@@ -217,21 +252,53 @@ void Server::accept_connections()
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        size_t open = std::count_if(connections_.begin(), connections_.end(), [](Connection *connection) {
-            return connection->phase != Connection::Phase::Closing;
-        });
+        std::string peer = peer_of(address);
+        bool room = make_room(peer);
         // Refused connections linger a moment so that their answer is read;
         // past twice the limit they are closed at once.
         if (connections_.size() >= 2 * static_cast<size_t>(options_.max_connections)) {
             close(fd);
             continue;
         }
-        auto *connection = new Connection(fd);
+        auto *connection = new Connection(fd, std::move(peer), options_.max_request);
         connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
         connections_.push_back(connection);
-        if (open >= static_cast<size_t>(options_.max_connections))
+        if (!room)
             answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
     }
+}
+
+// Whether a new connection from @peer fits: past the limit of its address,
+// or of all connections, the oldest idle connection there closes to make
+// room. Connections are kept in the order they came.
+bool Server::make_room(const std::string &peer)
+{
+    size_t open = 0, of_peer = 0;
+    Connection *oldest_idle = nullptr, *oldest_idle_of_peer = nullptr;
+    for (Connection *connection : connections_) {
+        if (connection->fd < 0 || connection->phase == Connection::Phase::Closing)
+            continue;
+        open++;
+        bool same = connection->peer == peer;
+        of_peer += same;
+        if (is_idle(connection)) {
+            if (!oldest_idle)
+                oldest_idle = connection;
+            if (same && !oldest_idle_of_peer)
+                oldest_idle_of_peer = connection;
+        }
+    }
+    Connection *victim = nullptr;
+    if (of_peer >= static_cast<size_t>(options_.max_client_connections))
+        victim = oldest_idle_of_peer;
+    else if (open >= static_cast<size_t>(options_.max_connections))
+        victim = oldest_idle;
+    else
+        return true;
+    if (!victim)
+        return false;
+    close_connection(victim);
+    return true;
 }
 
 void Server::read_from(Connection *connection)
@@ -269,28 +336,26 @@ void Server::frame(Connection *connection)
     }
     if (connection->input.empty())
         return;
-    HttpFrame frame = frame_request(connection->input.data(), connection->input.size(), options_.max_request);
-    switch (frame.framing) {
+    RequestFramer &framer = connection->framer;
+    switch (framer.frame(connection->input.data(), connection->input.size())) {
     case Framing::Incomplete:
-        if (frame.header_size && frame.expects_continue && !connection->continue_sent) {
+        if (framer.expects_continue() && !connection->continue_sent) {
             send_now(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n");
             connection->continue_sent = true;
         }
         return;
     case Framing::Complete:
-        // The continuation is answered here; gSOAP would answer it again.
-        if (frame.expects_continue) {
-            connection->input.erase(frame.expect_line, frame.expect_line_size);
-            frame.header_size -= frame.expect_line_size;
-        }
+        connection->request = framer.take_request();
+        connection->request_header_size = framer.request_header_size();
+        connection->input.erase(0, framer.consumed());
+        framer.reset();
         connection->job = Connection::Job::Request;
-        connection->header_size = frame.header_size;
-        connection->request_size = frame.header_size + frame.body_size;
         connection->phase = Connection::Phase::Serving;
         g_async_queue_push(requests_, connection);
         return;
     case Framing::BodyTooLarge:
-        connection->discard = frame.header_size + frame.body_size;
+        connection->discard = framer.consumed();
+        framer.reset();
         this->frame(connection);
         return;
     case Framing::BadRequest:
@@ -298,6 +363,12 @@ void Server::frame(Connection *connection)
         return;
     case Framing::LengthRequired:
         answer_and_close(connection, "411 Length Required");
+        return;
+    case Framing::MethodNotAllowed:
+        answer_and_close(connection, "405 Method Not Allowed\r\nAllow: POST");
+        return;
+    case Framing::UnsupportedMediaType:
+        answer_and_close(connection, "415 Unsupported Media Type");
         return;
     case Framing::NotImplemented:
         answer_and_close(connection, "501 Not Implemented");
@@ -402,10 +473,9 @@ gpointer Server::request_thread(gpointer data)
             refuse_oversize(worker->soap, connection->fd, connection->output);
             connection->keep = false;
         } else {
-            std::string_view request(connection->input.data(), connection->request_size);
-            connection->keep = serve_request(worker->soap, connection->fd, request, connection->header_size,
-                                             keep_alive, connection->output);
-            connection->input.erase(0, connection->request_size);
+            connection->keep = serve_request(worker->soap, connection->fd, connection->request,
+                                             connection->request_header_size, keep_alive, connection->output);
+            connection->request.clear();
         }
         connection->served++;
         server->served(connection);

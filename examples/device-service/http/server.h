@@ -7,7 +7,10 @@
  * thread as the socket takes them, so a client that does not read them costs
  * no request thread either. Requests of one connection are
  * served one after another, in order (keep-alive and pipelining). When
- * every slot is taken a new connection is answered 503 and closed. */
+ * every slot is taken, the oldest connection with no request in progress is
+ * closed to make room, and one client address may hold only so many of the
+ * slots, so that one client cannot lock the others out; a new connection
+ * that finds no room is answered 503 and closed. */
 #pragma once
 
 #include <atomic>
@@ -28,6 +31,7 @@ struct ServerOptions {
     int idle_seconds = 2;       // an idle keep-alive connection is closed after this long
     int request_seconds = 5;    // deadline of a whole request, from its first byte
     int max_connections = 256;  // open connections; more are answered 503
+    int max_client_connections = 32; // open connections of one client address
     std::string address;        // "http://127.0.0.1:PORT", the start of the URLs
 };
 
@@ -60,6 +64,7 @@ private:
     static gpointer request_thread(gpointer worker);
     void watch_connections();
     void accept_connections();
+    bool make_room(const std::string &peer);
     void read_from(Connection *connection);
     void write_to(Connection *connection);
     void frame(Connection *connection);

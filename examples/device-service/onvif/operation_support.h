@@ -14,6 +14,7 @@
 namespace rixdevice {
 
 // Rows of the catalogue's general section.
+constexpr int kWellFormedRow = 3;
 constexpr int kInvalidArgumentsRow = 9;
 constexpr int kArgumentValueInvalidRow = 10;
 constexpr int kNotAuthorizedRow = 13;
