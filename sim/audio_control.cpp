@@ -1,6 +1,7 @@
 #include "audio_control.h"
 
 #include "glib_holders.h"
+#include "properties.h"
 
 namespace rixsim {
 
@@ -33,11 +34,11 @@ std::string audio_input_path(int index)
 
 void set_audio_sources(Simulator &sim, const std::vector<bool> &support)
 {
-    sim.set_property(kAudioBusName, kAudioPath, kLegacyConfigurationInterface, "NbrOfSources",
-                     g_variant_new_int32(static_cast<gint32>(support.size())), false);
+    set_property(sim, kAudioBusName, kAudioPath, kLegacyConfigurationInterface, "NbrOfSources",
+                 g_variant_new_int32(static_cast<gint32>(support.size())), false);
     for (size_t i = 0; i < support.size(); i++) {
-        sim.set_property(kAudioBusName, audio_input_path(static_cast<int>(i)), kLegacyConfigurationInterface,
-                         "AudioSupport", g_variant_new_boolean(support[i]));
+        set_property(sim, kAudioBusName, audio_input_path(static_cast<int>(i)), kLegacyConfigurationInterface,
+                     "AudioSupport", g_variant_new_boolean(support[i]));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "glib_holders.h"
+#include "parameters.h"
 
 namespace rixsim {
 
@@ -70,7 +71,7 @@ std::string port_parameter(unsigned index, const char *setting)
 // The port's direction, in lower case ("" when it has none).
 std::string direction_of(const Simulator &sim, unsigned index)
 {
-    std::string direction = sim.parameter(port_parameter(index, ".Direction")).value_or("");
+    std::string direction = parameter(sim, port_parameter(index, ".Direction")).value_or("");
     return rix::CharPtr(g_ascii_strdown(direction.c_str(), -1)).get();
 }
 
@@ -394,7 +395,7 @@ void set_io_port(Simulator &sim, const IoPort &port)
     };
     for (const auto &[setting, value] : parameters)
         if (!value->empty())
-            sim.set_parameter(port_parameter(port.index, setting), *value);
+            set_parameter(sim, port_parameter(port.index, setting), *value);
     {
         std::lock_guard<std::mutex> lock(states_mutex);
         State &state = state_of(sim);

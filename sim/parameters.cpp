@@ -1,5 +1,5 @@
 /* The parameter service "com.zorv.PolicyKitKorvel" and its store. */
-#include "simulator.h"
+#include "parameters.h"
 
 #include <map>
 #include <set>
@@ -27,7 +27,7 @@ const char *const kMethods =
 
 std::string value_or_na(Simulator &sim, const char *name)
 {
-    return sim.parameter(name).value_or(kParamNotAvailable);
+    return parameter(sim, name).value_or(kParamNotAvailable);
 }
 
 void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *method, GVariant *parameters)
@@ -51,12 +51,12 @@ void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *metho
         const char *name = nullptr;
         const char *value = nullptr;
         g_variant_get(parameters, "(&s&s)", &name, &value);
-        if (!sim.parameter_writable(name)) {
+        if (!parameter_writable(sim, name)) {
             g_dbus_method_invocation_return_dbus_error(invocation, kParameterWriteRefused,
                                                        (std::string("Parameter ") + name + " is read-only").c_str());
             return;
         }
-        sim.set_parameter(name, value);
+        set_parameter(sim, name, value);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     } else { // SimSyncParameters: the writes are already where reads see them
         g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -76,41 +76,41 @@ void add_parameter_service(Simulator &sim)
     sim.add_service({kParameterBusName, kParameterPath, kParameterInterface, kMethods, handle, reset, nullptr});
 }
 
-void Simulator::set_parameter(const std::string &name, const std::string &value)
+void set_parameter(Simulator &sim, const std::string &name, const std::string &value)
 {
-    auto lock = this->lock();
-    state<Parameters>().values[name] = value;
+    auto lock = sim.lock();
+    sim.state<Parameters>().values[name] = value;
 }
 
-void Simulator::remove_parameter(const std::string &name)
+void remove_parameter(Simulator &sim, const std::string &name)
 {
-    auto lock = this->lock();
-    state<Parameters>().values.erase(name);
+    auto lock = sim.lock();
+    sim.state<Parameters>().values.erase(name);
 }
 
-std::optional<std::string> Simulator::parameter(const std::string &name) const
+std::optional<std::string> parameter(const Simulator &sim, const std::string &name)
 {
-    auto lock = this->lock();
-    const auto &values = state<Parameters>().values;
+    auto lock = sim.lock();
+    const auto &values = sim.state<Parameters>().values;
     auto it = values.find(name);
     if (it == values.end())
         return std::nullopt;
     return it->second;
 }
 
-void Simulator::set_parameter_writable(const std::string &name, bool writable)
+void set_parameter_writable(Simulator &sim, const std::string &name, bool writable)
 {
-    auto lock = this->lock();
+    auto lock = sim.lock();
     if (writable)
-        state<Parameters>().read_only.erase(name);
+        sim.state<Parameters>().read_only.erase(name);
     else
-        state<Parameters>().read_only.insert(name);
+        sim.state<Parameters>().read_only.insert(name);
 }
 
-bool Simulator::parameter_writable(const std::string &name) const
+bool parameter_writable(const Simulator &sim, const std::string &name)
 {
-    auto lock = this->lock();
-    return !state<Parameters>().read_only.count(name);
+    auto lock = sim.lock();
+    return !sim.state<Parameters>().read_only.count(name);
 }
 
 } // namespace rixsim

@@ -1,7 +1,7 @@
 /* Properties behind "org.freedesktop.DBus.Properties": a store of values by
  * object and interface, each object's <property> elements given to the host
  * so that GDBus checks the type of every written value. */
-#include "simulator.h"
+#include "properties.h"
 
 #include <map>
 #include <mutex>
@@ -113,31 +113,30 @@ void add_property_service(Simulator &sim)
     sim.add_hooks({reset, nullptr, nullptr, nullptr});
 }
 
-void Simulator::set_property(const std::string &bus_name, const std::string &path,
-                             const std::string &interface, const std::string &name, GVariant *value,
-                             bool writable)
+void set_property(Simulator &sim, const std::string &bus_name, const std::string &path,
+                  const std::string &interface, const std::string &name, GVariant *value, bool writable)
 {
     Value v = make_value(value);
     std::lock_guard<std::mutex> changes(changes_mutex);
     std::string xml;
     std::string owner;
     {
-        auto lock = this->lock();
-        Object &object = state<Objects>().by_path[{path, interface}];
+        auto lock = sim.lock();
+        Object &object = sim.state<Objects>().by_path[{path, interface}];
         if (object.path.empty())
             object = {bus_name, path, interface, {}};
         object.properties[name] = {v, writable};
         xml = properties_xml(object);
         owner = object.bus_name;
     }
-    set_interface_properties(owner, path, interface, xml, handle);
+    sim.set_interface_properties(owner, path, interface, xml, handle);
 }
 
-Value Simulator::property(const std::string &path, const std::string &interface,
-                          const std::string &name) const
+Value property(const Simulator &sim, const std::string &path, const std::string &interface,
+               const std::string &name)
 {
-    auto lock = this->lock();
-    const auto &objects = state<Objects>().by_path;
+    auto lock = sim.lock();
+    const auto &objects = sim.state<Objects>().by_path;
     auto it = objects.find({path, interface});
     if (it == objects.end())
         return nullptr;

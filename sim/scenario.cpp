@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "glib_holders.h"
+#include "parameters.h"
+#include "properties.h"
+#include "storage.h"
 
 namespace rixsim {
 
@@ -121,13 +124,13 @@ void apply_scenario(Simulator &sim, const ScenarioData &data)
     for (const auto &name : data.activatable)
         sim.set_activatable(name, true);
     for (const auto &[name, value] : data.parameters)
-        sim.set_parameter(name, value);
+        set_parameter(sim, name, value);
     for (const auto &name : data.read_only_parameters)
-        sim.set_parameter_writable(name, false);
+        set_parameter_writable(sim, name, false);
     for (const auto &storage : data.storages)
-        sim.set_storage(storage);
+        set_storage(sim, storage);
     for (const auto &p : data.properties)
-        sim.set_property(p.bus_name, p.path, p.interface, p.name, g_variant_ref(p.value.get()), p.writable);
+        set_property(sim, p.bus_name, p.path, p.interface, p.name, g_variant_ref(p.value.get()), p.writable);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "simulator.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <glib/gstdio.h>

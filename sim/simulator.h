@@ -7,7 +7,7 @@
  *
  *     rixsim::Simulator &sim = rixtest::simulator();
  *     sim.reset();                                    // empty scenario
- *     sim.set_parameter("root.Recording.DefaultDiskId", "SD_DISK");
+ *     rixsim::set_parameter(sim, "root.Recording.DefaultDiskId", "SD_DISK");
  *     sim.arm_fault(rixsim::kParameterInterface, "GetParameter",
  *                   rixsim::Fault::error("com.zorv.Error.Busy", "busy"));
  *     ...
@@ -15,8 +15,9 @@
  *
  * The simulator itself is a bus host: it serves the objects that services
  * add, dispatches their calls, arms faults and keeps the call log. The
- * services (the parameter, storage and property stores among them) are
- * files of their own, listed in services.cpp; the scenario file is read by
+ * services are files of their own, listed in services.cpp, each with a
+ * header of free functions that take the simulator (parameters.h,
+ * storage.h, properties.h, io_ports.h, ...); the scenario file is read by
  * scenario.cpp. Every function of this class may be called from any thread;
  * the services answer on the simulator's own thread. See sim/README.md. */
 #pragma once
@@ -24,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -32,11 +32,11 @@
 
 #include <gio/gio.h>
 
-#include "parameters.h"
-#include "properties.h"
-#include "storage.h"
-
 namespace rixsim {
+
+// The standard interface of properties; the simulator hands its calls to the
+// services that gave an object properties (set_interface_properties).
+constexpr const char *kPropertiesInterface = "org.freedesktop.DBus.Properties";
 
 // A GVariant reference that copies like a value.
 using Value = std::shared_ptr<GVariant>;
@@ -172,32 +172,6 @@ public:
     // gets another command line.
     void set_activatable_program(const std::string &bus_name, const std::string &command_line);
     void set_service_dir(const std::string &dir);
-
-    // The stores of the built-in services: parameters (parameters.cpp),
-    // storages (storage.cpp) and properties (properties.cpp).
-
-    // Parameters of the parameter service.
-    void set_parameter(const std::string &name, const std::string &value);
-    void remove_parameter(const std::string &name);
-    std::optional<std::string> parameter(const std::string &name) const;
-    // A read-only parameter answers SimSetParameter with kParameterWriteRefused.
-    void set_parameter_writable(const std::string &name, bool writable);
-    bool parameter_writable(const std::string &name) const;
-
-    // Storages of the storage service.
-    void set_storage(const Storage &storage);
-    void remove_storage(const std::string &id);
-    std::optional<Storage> storage(const std::string &id) const;
-
-    // A property behind org.freedesktop.DBus.Properties: @bus_name is owned
-    // and @path serves @interface with the property @name holding @value
-    // (floating consumed; its type is the property's type). A property that
-    // is not writable answers Set with kPropertyReadOnly.
-    void set_property(const std::string &bus_name, const std::string &path,
-                      const std::string &interface, const std::string &name, GVariant *value,
-                      bool writable = true);
-    Value property(const std::string &path, const std::string &interface,
-                   const std::string &name) const;
 
     // Faults, per interface and method (Properties calls: interface
     // kPropertiesInterface, method "Get"/"Set"/"GetAll"). Arming again

@@ -1,5 +1,5 @@
 /* The storage service "com.zorv.Storage" and its store. */
-#include "simulator.h"
+#include "storage.h"
 
 #include <map>
 
@@ -26,7 +26,7 @@ void handle(Simulator &sim, GDBusMethodInvocation *invocation, const char *, GVa
 {
     const char *id = nullptr;
     g_variant_get(parameters, "(&s)", &id);
-    std::optional<Storage> storage = sim.storage(id);
+    std::optional<Storage> storage = rixsim::storage(sim, id);
     if (!storage) {
         g_dbus_method_invocation_return_dbus_error(invocation, kStorageUnknown,
                                                    (std::string("Unknown storage ") + id).c_str());
@@ -50,22 +50,22 @@ void add_storage_service(Simulator &sim)
     sim.add_service({kStorageBusName, kStoragePath, kStorageInterface, kMethods, handle, reset, nullptr});
 }
 
-void Simulator::set_storage(const Storage &storage)
+void set_storage(Simulator &sim, const Storage &storage)
 {
-    auto lock = this->lock();
-    state<Storages>().by_id[storage.id] = storage;
+    auto lock = sim.lock();
+    sim.state<Storages>().by_id[storage.id] = storage;
 }
 
-void Simulator::remove_storage(const std::string &id)
+void remove_storage(Simulator &sim, const std::string &id)
 {
-    auto lock = this->lock();
-    state<Storages>().by_id.erase(id);
+    auto lock = sim.lock();
+    sim.state<Storages>().by_id.erase(id);
 }
 
-std::optional<Storage> Simulator::storage(const std::string &id) const
+std::optional<Storage> storage(const Simulator &sim, const std::string &id)
 {
-    auto lock = this->lock();
-    const auto &storages = state<Storages>().by_id;
+    auto lock = sim.lock();
+    const auto &storages = sim.state<Storages>().by_id;
     auto it = storages.find(id);
     if (it == storages.end())
         return std::nullopt;

@@ -1,11 +1,17 @@
 /* The storage service "com.zorv.Storage" (storage.cpp): where each storage
- * is mounted. Its store is reached through Simulator::set_storage and the
- * functions beside it. */
+ * is mounted, from a store of storages that tests change at will.
+ *
+ *     rixsim::set_storage(sim, {"SD_DISK", "/var/spool/storage/SD_DISK"});
+ *
+ * Any thread, like the rest of the simulator. */
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <glib.h>
+
+#include "simulator.h"
 
 namespace rixsim {
 
@@ -24,5 +30,10 @@ struct Storage {
     guint64 size = 0;
     guint64 free = 0;
 };
+
+// Adds @storage, or replaces the storage of the same id.
+void set_storage(Simulator &sim, const Storage &storage);
+void remove_storage(Simulator &sim, const std::string &id);
+std::optional<Storage> storage(const Simulator &sim, const std::string &id);
 
 } // namespace rixsim

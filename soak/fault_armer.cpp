@@ -10,7 +10,9 @@
 #include "event_sink.h"
 #include "io_ports.h"
 #include "lens_selection.h"
+#include "parameters.h"
 #include "scenario.h"
+#include "storage.h"
 
 namespace soak {
 

@@ -9,7 +9,10 @@
 #include "audio_control.h"
 #include "io_ports.h"
 #include "lens_selection.h"
+#include "parameters.h"
+#include "properties.h"
 #include "rixutil.h"
+#include "storage.h"
 #include "supported_ciphers.h"
 
 namespace soak {
@@ -35,11 +38,11 @@ std::string read_file(const std::string &path)
 void set_scenario(rixsim::Simulator &sim)
 {
     sim.reset();
-    sim.set_parameter(kParameter, kParameterValue);
-    sim.set_parameter(kWritable, "0");
-    sim.set_parameter("root.Recording.DefaultDiskId", kStorageId);
-    sim.set_storage({kStorageId, kMountDir});
-    sim.set_property(kPropertyBus, kPropertyPath, kPropertyInterface, "Count", g_variant_new_int32(3));
+    rixsim::set_parameter(sim, kParameter, kParameterValue);
+    rixsim::set_parameter(sim, kWritable, "0");
+    rixsim::set_parameter(sim, "root.Recording.DefaultDiskId", kStorageId);
+    rixsim::set_storage(sim, {kStorageId, kMountDir});
+    rixsim::set_property(sim, kPropertyBus, kPropertyPath, kPropertyInterface, "Count", g_variant_new_int32(3));
 
     rixsim::IoPort input;
     input.index = kInput;
@@ -56,7 +59,7 @@ void set_scenario(rixsim::Simulator &sim)
         rixsim::set_io_port(sim, relay);
     }
 
-    sim.set_parameter("root.Properties.Audio.Audio", "yes");
+    rixsim::set_parameter(sim, "root.Properties.Audio.Audio", "yes");
     rixsim::set_audio_sources(sim, {false, true});
     rixsim::install_lens_selection(sim, "false");
     const std::pair<const char *, const char *> ptz[] = {
@@ -70,7 +73,7 @@ void set_scenario(rixsim::Simulator &sim)
         {"root.PTZ.Support.S2.AbsoluteZoom", "true"},
     };
     for (const auto &[name, value] : ptz)
-        sim.set_parameter(name, value);
+        rixsim::set_parameter(sim, name, value);
 }
 
 // The certificate-set store below @root: the test certificates, and the set

@@ -8,7 +8,9 @@
 
 #include <ws_conf.h>
 
+#include "parameters.h"
 #include "simulator.h"
+#include "storage.h"
 
 namespace soak {
 

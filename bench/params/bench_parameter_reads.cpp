@@ -7,9 +7,10 @@
  * interleaved, and medians are compared. */
 #include <benchmark/benchmark.h>
 
+#include "camera_setup.h"
+#include "parameters.h"
 #include "ratio.h"
 #include "rixutil.h"
-#include "camera_setup.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
     rixsim::SimulatedCamera simulated;
     rixbench::start_camera(simulated);
     camera = &simulated;
-    simulated.sim().set_parameter(kParameter, "Zorv");
+    rixsim::set_parameter(simulated.sim(), kParameter, "Zorv");
 
     // Throughput at least 0.9 of the bare call's: time at most 1/0.9 of it.
     const double limit = 1 / 0.9;

@@ -10,6 +10,7 @@
 
 #include "camera_setup.h"
 #include "file_root.h"
+#include "parameters.h"
 #include "ratio.h"
 #include "rixutil.h"
 
@@ -47,12 +48,12 @@ int main(int argc, char **argv)
 
     rixsim::SimulatedCamera camera;
     rixbench::start_camera(camera);
-    camera.sim().set_parameter("root.PTZ.NbrOfCameras", std::to_string(kChannels));
+    rixsim::set_parameter(camera.sim(), "root.PTZ.NbrOfCameras", std::to_string(kChannels));
     for (int channel = 0; channel < kChannels; channel++) {
         std::string gate = "root.PTZ.ImageSource.I" + std::to_string(channel) + ".PTZEnabled";
         std::string driver = "root.PTZ.PTZDriverStatuses.Driver" + std::to_string(channel + 1) + "Status";
-        camera.sim().set_parameter(gate, "true");
-        camera.sim().set_parameter(driver, channel == kChannels - 1 ? "3" : "2");
+        rixsim::set_parameter(camera.sim(), gate, "true");
+        rixsim::set_parameter(camera.sim(), driver, channel == kChannels - 1 ? "3" : "2");
         channel_parameters.push_back(gate);
         channel_parameters.push_back(driver);
     }

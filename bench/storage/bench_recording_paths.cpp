@@ -4,9 +4,11 @@
  * the machine. */
 #include <benchmark/benchmark.h>
 
+#include "camera_setup.h"
+#include "parameters.h"
 #include "ratio.h"
 #include "rixutil.h"
-#include "camera_setup.h"
+#include "storage.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ int main(int argc, char **argv)
 {
     rixsim::SimulatedCamera camera;
     rixbench::start_camera(camera);
-    camera.sim().set_parameter(kDefaultStorage, "SD_DISK");
-    camera.sim().set_storage({"SD_DISK", "/var/spool/storage/SD_DISK"});
+    rixsim::set_parameter(camera.sim(), kDefaultStorage, "SD_DISK");
+    rixsim::set_storage(camera.sim(), {"SD_DISK", "/var/spool/storage/SD_DISK"});
     // Fill the cache: the benchmark measures requests that find the path.
     char *path = nullptr;
     if (!rix_util_get_onvif_recordings_config_file_path(&path, nullptr))

@@ -4,6 +4,9 @@
 
 #include "bus_environment.h"
 #include "glib_holders.h"
+#include "parameters.h"
+#include "properties.h"
+#include "storage.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ protected:
 
 TEST_F(SimulatorTest, ParametersAreReadWrittenAndLogged)
 {
-    sim.set_parameter("root.A", "yes");
+    rixsim::set_parameter(sim, "root.A", "yes");
     EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.A"))), "('yes',)");
     EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.B"))), "('Param Not Available',)");
 
@@ -53,13 +56,13 @@ TEST_F(SimulatorTest, ParametersAreReadWrittenAndLogged)
 
     EXPECT_EQ(printed(parameter_call("SimSetParameter", g_variant_new("(ss)", "root.B", "2"))), "()");
     EXPECT_EQ(printed(parameter_call("SimSyncParameters", nullptr)), "()");
-    EXPECT_EQ(sim.parameter("root.B"), "2");
+    EXPECT_EQ(rixsim::parameter(sim, "root.B"), "2");
     EXPECT_EQ(printed(parameter_call("GetParameter", g_variant_new("(s)", "root.B"))), "('2',)");
 
-    sim.set_parameter_writable("root.A", false);
+    rixsim::set_parameter_writable(sim, "root.A", false);
     EXPECT_FALSE(parameter_call("SimSetParameter", g_variant_new("(ss)", "root.A", "no")));
     EXPECT_EQ(remote_error(), rixsim::kParameterWriteRefused);
-    EXPECT_EQ(sim.parameter("root.A"), "yes");
+    EXPECT_EQ(rixsim::parameter(sim, "root.A"), "yes");
 
     auto log = sim.calls(kParameterInterface, "GetParameter");
     ASSERT_EQ(log.size(), 3u);
@@ -71,7 +74,7 @@ TEST_F(SimulatorTest, ParametersAreReadWrittenAndLogged)
 
 TEST_F(SimulatorTest, FaultsReplaceTheAnswer)
 {
-    sim.set_parameter("root.A", "yes");
+    rixsim::set_parameter(sim, "root.A", "yes");
     sim.arm_fault(kParameterInterface, "GetParameter", rixsim::Fault::error("com.zorv.Error.Busy", "busy"));
     EXPECT_FALSE(parameter_call("GetParameter", g_variant_new("(s)", "root.A")));
     EXPECT_EQ(remote_error(), "com.zorv.Error.Busy");
@@ -127,9 +130,10 @@ TEST_F(SimulatorTest, ActivatableNamesAreListedByTheBus)
 
 TEST_F(SimulatorTest, PropertiesAreReadWrittenAndRefused)
 {
-    sim.set_property("com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Count", g_variant_new_int32(3));
-    sim.set_property("com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Fixed",
-                     g_variant_new_string("x"), false);
+    rixsim::set_property(sim, "com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Count",
+                         g_variant_new_int32(3));
+    rixsim::set_property(sim, "com.zorv.Test", "/com/zorv/Test", "com.zorv.Test.Thing", "Fixed",
+                         g_variant_new_string("x"), false);
     auto get = [this](const char *name) {
         return call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Get",
                     g_variant_new("(ss)", "com.zorv.Test.Thing", name));
@@ -144,8 +148,8 @@ TEST_F(SimulatorTest, PropertiesAreReadWrittenAndRefused)
     // GDBus itself refuses a value of the wrong type.
     EXPECT_FALSE(call("com.zorv.Test", "/com/zorv/Test", rixsim::kPropertiesInterface, "Set",
                       g_variant_new("(ssv)", "com.zorv.Test.Thing", "Count", g_variant_new_string("5"))));
-    EXPECT_EQ(printed(rix::VariantPtr(g_variant_ref(sim.property("/com/zorv/Test", "com.zorv.Test.Thing", "Count").get()))),
-              "5");
+    rixsim::Value count = rixsim::property(sim, "/com/zorv/Test", "com.zorv.Test.Thing", "Count");
+    EXPECT_EQ(printed(rix::VariantPtr(g_variant_ref(count.get()))), "5");
 
     sim.reset();
     EXPECT_FALSE(get("Count"));
@@ -158,7 +162,7 @@ TEST_F(SimulatorTest, PropertiesAreServedBesideAServicesMethods)
                      [](rixsim::Simulator &, GDBusMethodInvocation *invocation, const char *, GVariant *) {
                          g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 7u));
                      }});
-    sim.set_property("com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both", "Level", g_variant_new_int32(2));
+    rixsim::set_property(sim, "com.zorv.Test", "/com/zorv/Both", "com.zorv.Test.Both", "Level", g_variant_new_int32(2));
     auto get_level = [this] {
         return call("com.zorv.Test", "/com/zorv/Both", rixsim::kPropertiesInterface, "Get",
                     g_variant_new("(ss)", "com.zorv.Test.Both", "Level"));
@@ -201,12 +205,12 @@ property.NbrOfSources=int32 1
 )";
     rix::ErrorPtr error;
     ASSERT_TRUE(sim.load_scenario_data(scenario, rix::out(error))) << error->message;
-    EXPECT_EQ(sim.parameter("root.List"), "a;b");
-    EXPECT_FALSE(sim.parameter_writable("root.List"));
+    EXPECT_EQ(rixsim::parameter(sim, "root.List"), "a;b");
+    EXPECT_FALSE(rixsim::parameter_writable(sim, "root.List"));
     EXPECT_FALSE(sim.service_present(rixsim::kStorageBusName));
-    ASSERT_TRUE(sim.storage("SD_DISK"));
-    EXPECT_EQ(sim.storage("SD_DISK")->mount_dir, "/var/spool/storage/SD_DISK");
-    EXPECT_EQ(sim.storage("SD_DISK")->size, 1000u);
+    ASSERT_TRUE(rixsim::storage(sim, "SD_DISK"));
+    EXPECT_EQ(rixsim::storage(sim, "SD_DISK")->mount_dir, "/var/spool/storage/SD_DISK");
+    EXPECT_EQ(rixsim::storage(sim, "SD_DISK")->size, 1000u);
     EXPECT_EQ(printed(call("com.zorv.AudioControl", "/com/zorv/AudioControl", rixsim::kPropertiesInterface, "Get",
                            g_variant_new("(ss)", "com.zorv.Configuration.Legacy", "NbrOfSources"))),
               "(<1>,)");
@@ -215,7 +219,7 @@ property.NbrOfSources=int32 1
     EXPECT_FALSE(sim.load_scenario_data("[object x]\nbus=com.zorv.X\npath=/x\ninterface=com.zorv.X\n"
                                         "property.Y=not a variant\n",
                                         rix::out(error)));
-    EXPECT_EQ(sim.parameter("root.List"), "a;b");
+    EXPECT_EQ(rixsim::parameter(sim, "root.List"), "a;b");
 }
 
 } // namespace

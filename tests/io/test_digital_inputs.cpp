@@ -8,6 +8,7 @@
 #include "glib_holders.h"
 #include "io_fixture.h"
 #include "log_capture.h"
+#include "parameters.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 
@@ -224,9 +225,9 @@ TEST_F(InputOptions, TheDirectionTestIsOnTheEndOfTheValue)
     add_input(0);
     add_input(1);
     add_input(2);
-    sim.set_parameter("root.IOPort.I0.Direction", "Input");
-    sim.set_parameter("root.IOPort.I1.Direction", "in");
-    sim.remove_parameter("root.IOPort.I2.Direction");
+    rixsim::set_parameter(sim, "root.IOPort.I0.Direction", "Input");
+    rixsim::set_parameter(sim, "root.IOPort.I1.Direction", "in");
+    rixsim::remove_parameter(sim, "root.IOPort.I2.Direction");
     EXPECT_EQ(options("0"), "open,closed");
     EXPECT_EQ(options("1"), "NULL");
     EXPECT_EQ(options("2"), "NULL");

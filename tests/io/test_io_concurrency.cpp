@@ -10,6 +10,7 @@
 #include "io_fixture.h"
 #include "log_capture.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 
@@ -57,7 +58,7 @@ TEST_F(IoConcurrency, RequestThreadsShareTheCamera)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(sim.parameter("root.IOPort.I1.Output.Active"), "open");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I1.Output.Active"), "open");
     EXPECT_EQ(rixtest::LogCapture::take(), std::vector<rixtest::LogMessage>{});
 }
 

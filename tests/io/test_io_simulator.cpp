@@ -7,6 +7,7 @@
 #include "glib_holders.h"
 #include "io_ports.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 
 namespace {
 
@@ -86,11 +87,11 @@ protected:
 TEST_F(IoSimulator, ScenarioPortsAreParametersEntriesAndObjects)
 {
     load(kScenario);
-    EXPECT_EQ(sim.parameter("root.IOPort.I0.Direction"), "input");
-    EXPECT_EQ(sim.parameter("root.IOPort.I1.Direction"), "output");
-    EXPECT_EQ(sim.parameter("root.IOPort.I1.Output.Mode"), "monostable");
-    EXPECT_EQ(sim.parameter("root.IOPort.I1.Output.DelayTime"), "5");
-    EXPECT_EQ(sim.parameter("root.IOPort.I1.Output.Active"), "closed");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I0.Direction"), "input");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I1.Direction"), "output");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I1.Output.Mode"), "monostable");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I1.Output.DelayTime"), "5");
+    EXPECT_EQ(rixsim::parameter(sim, "root.IOPort.I1.Output.Active"), "closed");
     EXPECT_EQ(printed(io_control("GetNbrPorts")), "(1, 1)");
     EXPECT_EQ(printed(io_control("GetPortProps")),
               "(0, [('I0', 0, false, true, false, true, [('ioport', true), ('readonly', true), ('other', false)]), "
@@ -100,7 +101,7 @@ TEST_F(IoSimulator, ScenarioPortsAreParametersEntriesAndObjects)
     EXPECT_EQ(rixsim::relay_changes(sim).size(), 0u);
 
     // The counts follow the direction parameters, unless a test sets them.
-    sim.set_parameter("root.IOPort.I0.Direction", "output");
+    rixsim::set_parameter(sim, "root.IOPort.I0.Direction", "output");
     EXPECT_EQ(printed(io_control("GetNbrPorts")), "(0, 2)");
     rixsim::set_port_counts(sim, 7, 9);
     EXPECT_EQ(printed(io_control("GetNbrPorts")), "(7, 9)");

@@ -6,6 +6,7 @@
 #include "io_fixture.h"
 #include "log_capture.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 
@@ -26,7 +27,7 @@ protected:
         for (const char *name : {"root.IOPort.I01.Direction", "root.IOPort.I1 .Direction",
                                  "root.IOPort.I01.Output.Mode", "root.IOPort.I01.Output.DelayTime",
                                  "root.IOPort.I01.Output.Active"})
-            sim.set_parameter(name, "output");
+            rixsim::set_parameter(sim, name, "output");
         sim.clear_calls();
     }
 

@@ -9,6 +9,7 @@
 #include "io_fixture.h"
 #include "log_capture.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "take_text.h"
@@ -127,10 +128,10 @@ TEST_F(RelayOutputs, ASwitchNeedsAnOutputAndItsSettings)
     add_input(0);
     add_relay(1, "monostable");
     add_relay(2, "bistable");
-    sim.remove_parameter("root.IOPort.I1.Output.DelayTime");
-    sim.remove_parameter("root.IOPort.I2.Output.Mode");
+    rixsim::remove_parameter(sim, "root.IOPort.I1.Output.DelayTime");
+    rixsim::remove_parameter(sim, "root.IOPort.I2.Output.Mode");
     add_relay(3, "monostable");
-    sim.remove_parameter("root.IOPort.I3.Direction");
+    rixsim::remove_parameter(sim, "root.IOPort.I3.Direction");
     for (const char *token : {"0", "1", "2", "3", "4"}) {
         SCOPED_TRACE(token);
         EXPECT_FALSE(rix_set_relay_output(token, 1));
@@ -164,7 +165,7 @@ TEST_F(RelayOutputs, SettingsAreReadBack)
     }
 
     // What is filled before a missing parameter stays filled.
-    sim.remove_parameter("root.IOPort.I0.Output.DelayTime");
+    rixsim::remove_parameter(sim, "root.IOPort.I0.Output.DelayTime");
     tt__RelayOutputSettings partial;
     partial.Mode = tt__RelayMode__Bistable;
     EXPECT_FALSE(rix_get_relay_output(soap, "0", &partial));
@@ -252,7 +253,8 @@ protected:
     {
         Texts values;
         for (const char *setting : {"Mode", "DelayTime", "Active"})
-            values.push_back(sim.parameter(std::string("root.IOPort.I1.Output.") + setting).value_or("(none)"));
+            values.push_back(
+                rixsim::parameter(sim, std::string("root.IOPort.I1.Output.") + setting).value_or("(none)"));
         return values;
     }
 
@@ -299,13 +301,13 @@ TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndChangesNothing)
         Texts parameters; // mode, delay time, active state afterwards
         Messages messages;
     } cases[] = {
-        {"no active state", [](auto &s) { s.remove_parameter("root.IOPort.I1.Output.Active"); }, "PT7S", kUnknownToken,
-         {"bistable", "5", "(none)"}},
-        {"an empty active state", [](auto &s) { s.set_parameter("root.IOPort.I1.Output.Active", ""); }, "PT7S",
+        {"no active state", [](auto &s) { rixsim::remove_parameter(s, "root.IOPort.I1.Output.Active"); }, "PT7S",
+         kUnknownToken, {"bistable", "5", "(none)"}},
+        {"an empty active state", [](auto &s) { rixsim::set_parameter(s, "root.IOPort.I1.Output.Active", ""); }, "PT7S",
          kUnknownToken, {"bistable", "5", ""}},
         {"active state not written",
-         [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.Active", false); }, "PT7S", kActionFailed,
-         {"bistable", "5", "open"}},
+         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Active", false); }, "PT7S",
+         kActionFailed, {"bistable", "5", "open"}},
         {"0 s", nullptr, "PT0S", kBadDelay, {"bistable", "5", "open"}},
         {"10001 s", nullptr, "PT10001S", kBadDelay, {"bistable", "5", "open"}},
         {"10020 s", nullptr, "PT2H47M", kBadDelay, {"bistable", "5", "open"}},
@@ -317,9 +319,10 @@ TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndChangesNothing)
         {"no duration", nullptr, "5", kBadDelay, {"bistable", "5", "open"}},
         {"no delay time", nullptr, nullptr, kBadDelay, {"bistable", "5", "open"}},
         {"delay time not written",
-         [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.DelayTime", false); }, "PT7S", kActionFailed,
-         {"bistable", "5", "open"}},
-        {"mode not written", [](auto &s) { s.set_parameter_writable("root.IOPort.I1.Output.Mode", false); }, "PT7S",
+         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.DelayTime", false); }, "PT7S",
+         kActionFailed, {"bistable", "5", "open"}},
+        {"mode not written",
+         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Mode", false); }, "PT7S",
          kActionFailed, {"bistable", "5", "open"}},
         {"state not read",
          [](auto &s) {

@@ -11,6 +11,7 @@
 #include "io_fixture.h"
 #include "log_capture.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
 

@@ -11,6 +11,7 @@
 #include "bus_environment.h"
 #include "glib_holders.h"
 #include "main_loop_thread.h"
+#include "parameters.h"
 #include "rixutil.h"
 #include "system_operations.h"
 
@@ -181,24 +182,24 @@ TEST_F(PrivilegedOperations, ScenarioSetsResultsLogFilesAndLinks)
 
 TEST_F(PrivilegedOperations, SetParameterWritesWhatTheParameterServiceReadsNext)
 {
-    sim.set_parameter("root.Output.O0.Active", "closed");
+    rixsim::set_parameter(sim, "root.Output.O0.Active", "closed");
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.Active", "open"), 0);
     rix::CharPtr read_back(rix_util_get_parameter("root.Output.O0.Active"));
     EXPECT_STREQ(read_back.get(), "open");
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.DelayTime", "5"), 0);
-    EXPECT_EQ(sim.parameter("root.Output.O0.DelayTime"), "5");
+    EXPECT_EQ(rixsim::parameter(sim, "root.Output.O0.DelayTime"), "5");
     EXPECT_EQ(sim.calls(rixsim::kParameterInterface, "SimSetParameter").back().text,
               "('root.Output.O0.DelayTime', '5')");
     EXPECT_EQ(policykit_korvel_control_last_thread(), main_loop_thread());
 
     // A refused write: the client's failure value, unchanged.
-    sim.set_parameter("root.Brand.Brand", "Zorv");
-    sim.set_parameter_writable("root.Brand.Brand", false);
+    rixsim::set_parameter(sim, "root.Brand.Brand", "Zorv");
+    rixsim::set_parameter_writable(sim, "root.Brand.Brand", false);
     EXPECT_EQ(rix_util_set_parameter("root.Brand.Brand", "Other"), -1);
-    EXPECT_EQ(sim.parameter("root.Brand.Brand"), "Zorv");
+    EXPECT_EQ(rixsim::parameter(sim, "root.Brand.Brand"), "Zorv");
     policykit_korvel_control_fail(POLICYKIT_KORVEL_CALL_SET_PARAM, 0, 5);
     EXPECT_EQ(rix_util_set_parameter("root.Output.O0.Active", "closed"), 5);
-    EXPECT_EQ(sim.parameter("root.Output.O0.Active"), "open");
+    EXPECT_EQ(rixsim::parameter(sim, "root.Output.O0.Active"), "open");
 }
 
 TEST_F(PrivilegedOperations, SyncParametersAndDigestHandTheResultOnUnchanged)

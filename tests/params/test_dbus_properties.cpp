@@ -7,6 +7,7 @@
 #include "bus_environment.h"
 #include "glib_holders.h"
 #include "log_capture.h"
+#include "properties.h"
 #include "rixutil.h"
 
 using rixtest::LogCapture;
@@ -25,8 +26,8 @@ protected:
     void SetUp() override
     {
         SimTest::SetUp();
-        sim.set_property(kBus, kPath, kInterface, "Count", g_variant_new_int32(3));
-        sim.set_property(kBus, kPath, kInterface, "Fixed", g_variant_new_string("x"), false);
+        rixsim::set_property(sim, kBus, kPath, kInterface, "Count", g_variant_new_int32(3));
+        rixsim::set_property(sim, kBus, kPath, kInterface, "Fixed", g_variant_new_string("x"), false);
     }
 };
 
@@ -102,7 +103,7 @@ TEST_F(DBusProperties, WriteIsAcceptedAndConsumesAFloatingValue)
     EXPECT_TRUE(rix_util_set_dbus_parameter(kBus, kPath, parameters));
     EXPECT_FALSE(g_variant_is_floating(parameters));
     g_variant_unref(parameters);
-    EXPECT_EQ(g_variant_get_int32(sim.property(kPath, kInterface, "Count").get()), 5);
+    EXPECT_EQ(g_variant_get_int32(rixsim::property(sim, kPath, kInterface, "Count").get()), 5);
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
 }
 
@@ -142,7 +143,7 @@ TEST_F(DBusProperties, RefusedWritesGiveFalseAndAWarning)
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{rixtest::warning(
                                       "rixutil dbus set: com.zorv.Test /com/zorv/Test error: "
                                       "GDBus.Error:com.zorv.Error.Busy: busy")});
-    EXPECT_EQ(g_variant_get_int32(sim.property(kPath, kInterface, "Count").get()), 3);
+    EXPECT_EQ(g_variant_get_int32(rixsim::property(sim, kPath, kInterface, "Count").get()), 3);
 }
 
 // A property name or value too large for one message is refused before it

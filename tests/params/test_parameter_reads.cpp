@@ -9,6 +9,7 @@
 #include "bus_environment.h"
 #include "glib_holders.h"
 #include "log_capture.h"
+#include "parameters.h"
 #include "rixutil.h"
 #include "take_text.h"
 
@@ -37,7 +38,7 @@ TEST_F(ParameterReads, ValuesComeBackAsCopies)
     // Only the exact not-available text is special; an empty value is a value.
     for (const char *value : {"yes", "", "param not available", "Param Not Available "}) {
         SCOPED_TRACE(value);
-        sim.set_parameter("root.A", value);
+        rixsim::set_parameter(sim, "root.A", value);
         gboolean not_available = TRUE;
         EXPECT_EQ(take_text(rix_util_get_parameter_or_na("root.A", &not_available)), value);
         EXPECT_FALSE(not_available);
@@ -98,7 +99,7 @@ TEST_F(ParameterReads, FailedSingleReadsGiveNullAndLogTheReason)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sim.reset();
-        sim.set_parameter("root.A", "yes");
+        rixsim::set_parameter(sim, "root.A", "yes");
         c.arrange(sim);
         gboolean not_available = TRUE;
         EXPECT_EQ(rix_util_get_parameter_or_na("root.A", &not_available), nullptr);
@@ -189,7 +190,7 @@ TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
                                       "the bus's limit of 33554432 bytes per message")});
     EXPECT_EQ(sim.calls().size(), 0u);
 
-    sim.set_parameter("root.A", "yes");
+    rixsim::set_parameter(sim, "root.A", "yes");
     EXPECT_EQ(take_text(rix_util_get_parameter("root.A")), "yes");
     rix::ConnectionPtr after(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, rix::out(error)));
     EXPECT_EQ(after.get(), bus.get());
@@ -198,7 +199,7 @@ TEST_F(ParameterReads, OversizeCallIsRefusedAndTheBusStaysUsable)
 
 TEST_F(ParameterReads, BatchReadHandsOnTheFirstReplyMember)
 {
-    sim.set_parameter("root.A", "yes");
+    rixsim::set_parameter(sim, "root.A", "yes");
     gchar *names[] = {const_cast<gchar *>("root.B"), const_cast<gchar *>("root.A"), nullptr};
     EXPECT_EQ(printed(rix_util_get_parameters(names)), "{'root.B': 'Param Not Available', 'root.A': 'yes'}");
     EXPECT_EQ(sim.calls(kParameterInterface, "GetParameters")[0].text, "(['root.B', 'root.A'],)");
@@ -238,13 +239,13 @@ TEST_F(ParameterReads, FailedBatchReadsLogTheRemoteErrorName)
 
 TEST_F(ParameterReads, ValidatedReadMatchesWithoutRegardToCase)
 {
-    sim.set_parameter("root.Audio", "Yes");
+    rixsim::set_parameter(sim, "root.Audio", "Yes");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "yes", "no", nullptr)), "yes");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "no", "YES", "yes", nullptr)), "YES");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", "on", "off", nullptr)), "(NULL)");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Audio", nullptr)), "Yes");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Missing", nullptr)), "(NULL)");
-    sim.set_parameter("root.Empty", "");
+    rixsim::set_parameter(sim, "root.Empty", "");
     EXPECT_EQ(take_text(rix_prm_read_validate("root.Empty", "x", "", nullptr)), "");
     EXPECT_EQ(LogCapture::take(), std::vector<LogMessage>{});
 }
@@ -253,7 +254,7 @@ TEST_F(ParameterReads, ConcurrentReadsEachGetTheirOwnValue)
 {
     constexpr int kThreads = 8;
     for (int t = 0; t < kThreads; t++)
-        sim.set_parameter("root.P" + std::to_string(t), "value " + std::to_string(t));
+        rixsim::set_parameter(sim, "root.P" + std::to_string(t), "value " + std::to_string(t));
     std::vector<int> wrong(kThreads, 0);
     std::vector<std::thread> readers;
     for (int t = 0; t < kThreads; t++) {

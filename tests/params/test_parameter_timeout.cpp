@@ -8,6 +8,7 @@
 
 #include "bus_environment.h"
 #include "log_capture.h"
+#include "parameters.h"
 #include "rixutil.h"
 
 using rixtest::LogCapture;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bus_environment.h"
+#include "parameters.h"
 #include "temp_root.h"
 
 namespace rixtest {

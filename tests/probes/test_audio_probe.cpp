@@ -10,6 +10,8 @@
 #include "bus_environment.h"
 #include "glib_holders.h"
 #include "log_capture.h"
+#include "parameters.h"
+#include "properties.h"
 #include "rixutil.h"
 
 using rixtest::LogCapture;
@@ -38,13 +40,13 @@ void sources(rixsim::Simulator &sim, std::vector<bool> support)
 
 void count(rixsim::Simulator &sim, GVariant *value)
 {
-    sim.set_property(kAudioBusName, rixsim::kAudioPath, kLegacyConfigurationInterface, "NbrOfSources", value);
+    rixsim::set_property(sim, kAudioBusName, rixsim::kAudioPath, kLegacyConfigurationInterface, "NbrOfSources", value);
 }
 
 void support(rixsim::Simulator &sim, int index, GVariant *value)
 {
-    sim.set_property(kAudioBusName, rixsim::audio_input_path(index), kLegacyConfigurationInterface, "AudioSupport",
-                     value);
+    rixsim::set_property(sim, kAudioBusName, rixsim::audio_input_path(index), kLegacyConfigurationInterface,
+                         "AudioSupport", value);
 }
 
 class AudioProbe : public rixtest::SimTest {};
@@ -108,7 +110,7 @@ TEST_F(AudioProbe, Cases)
         SCOPED_TRACE(c.name);
         sim.reset();
         if (c.audio)
-            sim.set_parameter(kAudioParameter, *c.audio);
+            rixsim::set_parameter(sim, kAudioParameter, *c.audio);
         c.arrange(sim);
         EXPECT_EQ(rix_util_audio_service_disabled(), c.disabled);
         std::vector<LogMessage> messages = LogCapture::take();
@@ -124,13 +126,13 @@ TEST_F(AudioProbe, Cases)
 
 TEST_F(AudioProbe, StopsAtTheFirstSourceThatSupportsAudio)
 {
-    sim.set_parameter(kAudioParameter, "yes");
+    rixsim::set_parameter(sim, kAudioParameter, "yes");
     sources(sim, {false, true, true});
     EXPECT_EQ(rix_util_audio_service_disabled(), 0);
     // The count, then sources 0 and 1.
     EXPECT_EQ(sim.count_calls(rixsim::kPropertiesInterface, "Get"), 3u);
 
-    sim.set_parameter(kAudioParameter, "no");
+    rixsim::set_parameter(sim, kAudioParameter, "no");
     sim.clear_calls();
     EXPECT_EQ(rix_util_audio_service_disabled(), 1);
     EXPECT_EQ(sim.count_calls(rixsim::kPropertiesInterface, "Get"), 0u);
@@ -143,7 +145,7 @@ TEST_F(AudioProbe, ScenarioGroup)
                                        "[audio]\nsources=false;true;\n",
                                        rix::out(error)));
     EXPECT_EQ(rix_util_audio_service_disabled(), 0);
-    rixsim::Value sources = sim.property(rixsim::kAudioPath, kLegacyConfigurationInterface, "NbrOfSources");
+    rixsim::Value sources = rixsim::property(sim, rixsim::kAudioPath, kLegacyConfigurationInterface, "NbrOfSources");
     ASSERT_TRUE(sources);
     EXPECT_EQ(g_variant_get_int32(sources.get()), 2);
 

@@ -13,6 +13,7 @@
 #include "bus_environment.h"
 #include "glib_holders.h"
 #include "log_capture.h"
+#include "parameters.h"
 #include "rixutil.h"
 
 using rixtest::LogCapture;
@@ -121,7 +122,7 @@ TEST_F(DISABLED_FreshProcess, Case)
 {
     const char *name = g_getenv(kCaseVariable);
     if (g_strcmp0(name, "Threads") == 0) {
-        sim.set_parameter(kCameraCount, "4");
+        rixsim::set_parameter(sim, kCameraCount, "4");
         std::atomic<bool> go{false};
         std::vector<int> seen(8, -100);
         std::vector<std::thread> threads;
@@ -134,7 +135,7 @@ TEST_F(DISABLED_FreshProcess, Case)
         }
         go = true;
         // A thread that read late would see this value, not the kept one.
-        sim.set_parameter(kCameraCount, "5");
+        rixsim::set_parameter(sim, kCameraCount, "5");
         for (auto &thread : threads)
             thread.join();
         EXPECT_EQ(seen, std::vector<int>(8, seen[0]));
@@ -143,7 +144,7 @@ TEST_F(DISABLED_FreshProcess, Case)
         return;
     }
     if (g_strcmp0(name, "Walk") == 0) {
-        sim.set_parameter(kCameraCount, "2147483647");
+        rixsim::set_parameter(sim, kCameraCount, "2147483647");
         ASSERT_EQ(rix_util_ptz_nbr_of_cameras(), G_MAXINT);
         EXPECT_EQ(rix_util_ptz_service_disabled(), 1);
         // The count, then one gate per channel 0 to 98.
@@ -154,7 +155,7 @@ TEST_F(DISABLED_FreshProcess, Case)
     const CountCase *c = find_case(name);
     ASSERT_NE(c, nullptr) << "no case " << (name ? name : "(unset)");
     if (c->first)
-        sim.set_parameter(kCameraCount, *c->first);
+        rixsim::set_parameter(sim, kCameraCount, *c->first);
     if (c->wrong_reply)
         sim.arm_fault(rixsim::kParameterInterface, "GetParameter",
                       rixsim::Fault::wrong_type(g_variant_new("(i)", 3)));
@@ -163,7 +164,7 @@ TEST_F(DISABLED_FreshProcess, Case)
 
     // Neither a change nor a failure that has gone is seen again.
     sim.clear_faults();
-    sim.set_parameter(kCameraCount, "7");
+    rixsim::set_parameter(sim, kCameraCount, "7");
     EXPECT_EQ(rix_util_ptz_nbr_of_cameras(), c->count);
     EXPECT_EQ(rix_util_ptz_service_disabled_channel(c->count < 0 ? 0 : c->count), 0);
     EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "GetParameter"), 1u);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "parameters.h"
 #include "probes_fixture.h"
 #include "rixutil.h"
 
@@ -32,14 +33,14 @@ protected:
     void SetUp() override
     {
         ProbeTest::SetUp();
-        sim.set_parameter("root.PTZ.NbrOfCameras", std::to_string(kCameras));
+        rixsim::set_parameter(sim, "root.PTZ.NbrOfCameras", std::to_string(kCameras));
         ASSERT_EQ(rix_util_ptz_nbr_of_cameras(), kCameras);
     }
 
     void set(const Parameters &parameters)
     {
         for (const auto &[name, value] : parameters)
-            sim.set_parameter(name, value);
+            rixsim::set_parameter(sim, name, value);
     }
 
     // Channel 0 usable by the plain rule.
@@ -99,7 +100,7 @@ TEST_F(PtzProbes, ChannelAndDeviceTests)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sim.reset();
-        sim.set_parameter("root.PTZ.NbrOfCameras", std::to_string(kCameras));
+        rixsim::set_parameter(sim, "root.PTZ.NbrOfCameras", std::to_string(kCameras));
         set(c.parameters);
         write_library_config(c.config);
         EXPECT_EQ(rix_util_ptz_service_disabled_channel(0), c.channel_0);
@@ -189,7 +190,7 @@ TEST_F(PtzProbes, AbsoluteMoves)
         SCOPED_TRACE(c.name);
         sim.reset();
         plain_channel_0();
-        sim.set_parameter("root.PTZ.NbrOfCameras", c.cameras);
+        rixsim::set_parameter(sim, "root.PTZ.NbrOfCameras", c.cameras);
         set(c.parameters);
         EXPECT_EQ(rix_util_ptz_absolutemove_pantilt_supported(), c.pantilt);
         EXPECT_EQ(rix_util_ptz_absolutemove_zoom_supported(), c.zoom);
@@ -214,7 +215,7 @@ TEST_F(PtzProbes, AbsoluteMoveWalksStopAtTheFirstSupportingCamera)
                                 "root.PTZ.NbrOfCameras", "root.PTZ.Support.S1.AbsolutePan",
                                 "root.PTZ.Support.S2.AbsolutePan", "root.PTZ.Support.S2.AbsoluteTilt"}));
 
-    sim.set_parameter("root.PTZ.NbrOfCameras", "150");
+    rixsim::set_parameter(sim, "root.PTZ.NbrOfCameras", "150");
     sim.clear_calls();
     EXPECT_EQ(rix_util_ptz_absolutemove_zoom_supported(), 0);
     std::vector<std::string> names = names_read();

@@ -7,6 +7,8 @@
 
 #include "bus_environment.h"
 #include "glib_holders.h"
+#include "parameters.h"
+#include "storage.h"
 #include "take_text.h"
 
 namespace rixtest {
@@ -20,8 +22,8 @@ protected:
     {
         static int serial = 0;
         std::string id = "DISK" + std::to_string(++serial);
-        sim.set_storage({id, "/mnt/" + id});
-        sim.set_parameter(kDefaultStorageParameter, id);
+        rixsim::set_storage(sim, {id, "/mnt/" + id});
+        rixsim::set_parameter(sim, kDefaultStorageParameter, id);
         return id;
     }
 

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "parameters.h"
 #include "rixutil.h"
+#include "storage.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -45,7 +47,7 @@ TEST_F(ConcurrentPaths, RequestsDuringDefaultStorageChanges)
     std::atomic<bool> changing{true};
     std::thread changer([&] {
         for (int i = 0; i < kChanges; i++) {
-            sim.set_parameter(rixtest::kDefaultStorageParameter, i % 2 ? a : b);
+            rixsim::set_parameter(sim, rixtest::kDefaultStorageParameter, i % 2 ? a : b);
             g_usleep(2000);
         }
         changing = false;
@@ -77,7 +79,7 @@ TEST_F(ConcurrentPaths, RequestsDuringDefaultStorageChanges)
     for (int t = 0; t < kThreads; t++)
         EXPECT_EQ(wrong[t], std::vector<std::string>{}) << "thread " << t;
 
-    sim.set_parameter(rixtest::kDefaultStorageParameter, a);
+    rixsim::set_parameter(sim, rixtest::kDefaultStorageParameter, a);
     for (int kind = 0; kind < 3; kind++) {
         char *path = nullptr;
         ASSERT_TRUE(kPathFunctions[kind](&path, nullptr));

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "log_capture.h"
+#include "parameters.h"
 #include "rixutil.h"
+#include "storage.h"
 #include "storage_fixture.h"
 
 using rixtest::LogCapture;
@@ -71,7 +73,7 @@ TEST_F(RecordingPaths, DefaultStorageIdIsTheParameter)
     ASSERT_TRUE(rix_util_get_default_storage_id(&storage_id, nullptr));
     EXPECT_EQ(take_text(storage_id), id);
 
-    sim.remove_parameter(rixtest::kDefaultStorageParameter);
+    rixsim::remove_parameter(sim, rixtest::kDefaultStorageParameter);
     char untouched[] = "untouched";
     storage_id = untouched;
     rix::ErrorPtr error;
@@ -117,7 +119,8 @@ void arm_reply(rixsim::Simulator &sim, GVariant *reply)
 }
 
 const FailedLookup kFailedLookups[] = {
-    {"unknown storage", [](auto &s) { s.remove_storage(s.parameter(rixtest::kDefaultStorageParameter).value()); },
+    {"unknown storage",
+     [](auto &s) { rixsim::remove_storage(s, rixsim::parameter(s, rixtest::kDefaultStorageParameter).value()); },
      rixsim::kStorageUnknown},
     {"service absent", [](auto &s) { s.set_service_present(rixsim::kStorageBusName, false); },
      "org.freedesktop.DBus.Error.ServiceUnknown"},
@@ -169,7 +172,7 @@ TEST_F(RecordingPaths, MountDirectoryIsLookedUpOncePerDefaultStorage)
     EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "GetParameter"), 6u); // one per request
 
     // Back to the first: looked up anew, not remembered.
-    sim.set_parameter(rixtest::kDefaultStorageParameter, first);
+    rixsim::set_parameter(sim, rixtest::kDefaultStorageParameter, first);
     EXPECT_EQ(path_of(kPaths[2], error), expected_path(first, kPaths[2]));
     EXPECT_EQ(lookups(), 3u);
 }
@@ -181,7 +184,7 @@ TEST_F(RecordingPaths, UnreadableDefaultStorageFailsEvenWhenCached)
     for (const auto &kind : kPaths)
         path_of(kind, error);
 
-    sim.remove_parameter(rixtest::kDefaultStorageParameter);
+    rixsim::remove_parameter(sim, rixtest::kDefaultStorageParameter);
     for (const auto &kind : kPaths) {
         SCOPED_TRACE(kind.file_name);
         char untouched[] = "untouched";
@@ -200,7 +203,7 @@ TEST_F(RecordingPaths, UnreadableDefaultStorageFailsEvenWhenCached)
 
     // Nothing was dropped: the same storage needs no new look-up.
     sim.set_service_present(rixsim::kParameterBusName, true);
-    sim.set_parameter(rixtest::kDefaultStorageParameter, id);
+    rixsim::set_parameter(sim, rixtest::kDefaultStorageParameter, id);
     EXPECT_EQ(path_of(kPaths[0], error), expected_path(id, kPaths[0]));
     EXPECT_EQ(lookups(), 1u);
 }
@@ -226,8 +229,8 @@ TEST_F(RecordingPaths, FailedLookupsHandTheErrorOnAndCacheNothing)
         // The same default storage, now served: looked up again, once for
         // both paths.
         sim.reset();
-        sim.set_storage({id, "/mnt/" + id});
-        sim.set_parameter(rixtest::kDefaultStorageParameter, id);
+        rixsim::set_storage(sim, {id, "/mnt/" + id});
+        rixsim::set_parameter(sim, rixtest::kDefaultStorageParameter, id);
         EXPECT_EQ(path_of(kPaths[0], error), expected_path(id, kPaths[0]));
         EXPECT_EQ(path_of(kPaths[1], error), expected_path(id, kPaths[1]));
         EXPECT_EQ(lookups(), 1u);
