@@ -9,7 +9,8 @@
  * VALUE, in GVariant text ("false", "int32%2090": escaped as in a URI), is
  * the read-only property "SensorRotation"; without it the interface has no
  * property. The bus is the
- * one in DBUS_STARTER_ADDRESS unless --address names another. */
+ * one in DBUS_STARTER_ADDRESS unless --address names another. A wrong option
+ * or value ends it with status 2. */
 #include <cstdio>
 
 #include <glib-unix.h>
@@ -47,12 +48,12 @@ void on_closed(GDBusConnection *, gboolean, GError *, gpointer data)
     quit(data);
 }
 
-int fail(const char *what, GError *error)
+int fail(const char *what, GError *error, int status = 1)
 {
     std::fprintf(stderr, "rix-lens-selection: %s: %s\n", what, error ? error->message : "");
     if (error)
         g_error_free(error);
-    return 1;
+    return status;
 }
 
 } // namespace
@@ -61,18 +62,32 @@ int main(int argc, char **argv)
 {
     gchar *address = nullptr;
     gchar *rotation = nullptr;
+    gboolean version = FALSE;
     GOptionEntry entries[] = {
         {"address", 'a', 0, G_OPTION_ARG_STRING, &address, "Bus to serve on (default: the starter bus)", "ADDRESS"},
         {"sensor-rotation", 'r', 0, G_OPTION_ARG_STRING, &rotation, "The SensorRotation property", "VALUE"},
+        {"version", 0, 0, G_OPTION_ARG_NONE, &version, "Print the version and exit", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     rix::Owned<GOptionContext, g_option_context_free> options(g_option_context_new("- the lens selection service"));
     g_option_context_add_main_entries(options.get(), entries, nullptr);
     GError *error = nullptr;
-    if (!g_option_context_parse(options.get(), &argc, &argv, &error))
-        return fail("options", error);
-    rix::CharPtr owned_address(address ? address : g_strdup(g_getenv("DBUS_STARTER_ADDRESS")));
+    bool parsed = g_option_context_parse(options.get(), &argc, &argv, &error);
     rix::CharPtr owned_rotation(rotation);
+    if (parsed && version) {
+        g_free(address);
+        std::printf("rix-lens-selection %s\n", RIX_VERSION);
+        return 0;
+    }
+    if (!parsed || argc != 1) {
+        g_free(address);
+        std::fprintf(stderr, "rix-lens-selection: %s\n", parsed ? "no arguments besides the options" : error->message);
+        g_clear_error(&error);
+        rix::CharPtr help(g_option_context_get_help(options.get(), TRUE, nullptr));
+        std::fputs(help.get(), stderr);
+        return 2;
+    }
+    rix::CharPtr owned_address(address ? address : g_strdup(g_getenv("DBUS_STARTER_ADDRESS")));
     if (!owned_address)
         return fail("no bus address (DBUS_STARTER_ADDRESS)", nullptr);
 
@@ -81,10 +96,10 @@ int main(int argc, char **argv)
     if (rotation) {
         rix::CharPtr text(g_uri_unescape_string(rotation, nullptr));
         if (!text)
-            return fail("--sensor-rotation: not escaped as in a URI", nullptr);
+            return fail("--sensor-rotation: not escaped as in a URI", nullptr, 2);
         rotation_value.reset(g_variant_parse(nullptr, text.get(), nullptr, nullptr, &error));
         if (!rotation_value)
-            return fail("--sensor-rotation", error);
+            return fail("--sensor-rotation", error, 2);
         service.rotation = rotation_value.get();
     }
     std::string xml = std::string("<node><interface name='") + rixsim::kLensSelectionInterface + "'>";

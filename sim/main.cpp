@@ -8,7 +8,9 @@
  * With --private-bus it starts a private dbus-daemon of its own (stopped
  * when the simulator ends), serves there and first prints the line
  * "DBUS_SYSTEM_BUS_ADDRESS=<address>" for the daemon under test. It prints
- * "ready" on a line of its own once every service is on the bus. */
+ * "ready" on a line of its own once every service is on the bus. The
+ * scenario is read and checked before anything starts: a wrong option or a
+ * scenario refused ends it with status 2. */
 #include <cstdio>
 
 #include <glib-unix.h>
@@ -17,6 +19,7 @@
 #include "glib_holders.h"
 #include "lens_selection.h"
 #include "private_bus.h"
+#include "scenario_check.h"
 #include "simulator.h"
 
 namespace {
@@ -52,11 +55,23 @@ gboolean quit(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// The scenario file's text once it passed the check.
+bool read_scenario(const char *file, std::string &text, GError **error)
+{
+    rix::CharPtr contents;
+    gsize length = 0;
+    if (!g_file_get_contents(file, rix::out(contents), &length, error))
+        return false;
+    text.assign(contents.get(), length);
+    return rixsim::check_scenario_text(file, text, error);
+}
+
 gboolean reload(gpointer data)
 {
     auto *program = static_cast<Program *>(data);
     GError *error = nullptr;
-    if (!program->sim->load_scenario_file(program->scenario, &error)) {
+    std::string text;
+    if (!read_scenario(program->scenario, text, &error) || !program->sim->load_scenario_data(text, &error)) {
         std::fprintf(stderr, "rix-camera-sim: %s: %s (scenario unchanged)\n", program->scenario, error->message);
         g_error_free(error);
     } else {
@@ -73,28 +88,47 @@ int main(int argc, char **argv)
     gchar *address = nullptr;
     gchar *service_dir = nullptr;
     gboolean private_bus = FALSE;
+    gboolean version = FALSE;
     GOptionEntry entries[] = {
         {"address", 'a', 0, G_OPTION_ARG_STRING, &address, "Bus to serve on (default: the system bus)", "ADDRESS"},
         {"service-dir", 's', 0, G_OPTION_ARG_FILENAME, &service_dir,
          "The bus's directory of .service files, for activatable names", "DIR"},
         {"private-bus", 'p', 0, G_OPTION_ARG_NONE, &private_bus,
          "Start a private bus of its own and print its address", nullptr},
+        {"version", 0, 0, G_OPTION_ARG_NONE, &version, "Print the version and exit", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext *options = g_option_context_new("SCENARIO.conf - the simulated camera");
     g_option_context_add_main_entries(options, entries, nullptr);
     GError *error = nullptr;
     bool parsed = g_option_context_parse(options, &argc, &argv, &error);
+    if (parsed && version) {
+        std::printf("rix-camera-sim %s\n", RIX_VERSION);
+        g_option_context_free(options);
+        return 0;
+    }
     if (!parsed || argc != 2 || (private_bus && (address || service_dir))) {
         std::fprintf(stderr, "rix-camera-sim: %s\n",
                      error ? error->message
                            : argc != 2 ? "give one scenario file"
                                        : "--private-bus brings its own bus: no --address or --service-dir");
+        rix::CharPtr help(g_option_context_get_help(options, TRUE, nullptr));
+        std::fputs(help.get(), stderr);
         g_clear_error(&error);
         g_option_context_free(options);
+        g_free(address);
+        g_free(service_dir);
         return 2;
     }
     g_option_context_free(options);
+    std::string scenario;
+    if (!read_scenario(argv[1], scenario, &error)) {
+        std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
+        g_error_free(error);
+        g_free(address);
+        g_free(service_dir);
+        return 2;
+    }
 
     int status = 0;
     rixsim::set_lens_selection_program(lens_selection_program());
@@ -113,7 +147,7 @@ int main(int argc, char **argv)
         }
         // Each event published to the camera, one line as it arrives.
         rixsim::print_published_events(sim, stdout);
-        if (error || !sim.load_scenario_file(argv[1], &error) || !sim.start(address, &error)) {
+        if (error || !sim.load_scenario_data(scenario, &error) || !sim.start(address, &error)) {
             std::fprintf(stderr, "rix-camera-sim: %s\n", error->message);
             g_error_free(error);
             status = 1;
