@@ -7,7 +7,9 @@
  * normally again. Reports calls per second and the resident size after the
  * warm-up and at the end; run under AddressSanitizer by tools/soak, which
  * also checks for leaks at exit.
- *   rix-soak [SECONDS] [THREADS]
+ *   rix-soak [SECONDS] [THREADS]       (default 60 s, 8 threads)
+ * A duration or thread count that is not a number above 0 ends it with
+ * status 2, before anything starts.
  * The families are in families.cpp, the faults in fault_armer.cpp, the
  * camera they run against in scenario.cpp. */
 #include <unistd.h>
@@ -98,12 +100,50 @@ double growth_per_minute(const std::vector<long> &samples, double interval)
     return covariance / variance * 60;
 }
 
+constexpr char kUsage[] = "usage: rix-soak [SECONDS] [THREADS]\n"
+                          "Mixed calls of every family from THREADS threads (default 8, at most 256) for "
+                          "SECONDS (default 60) under random faults.\n";
+
+// SECONDS and THREADS from the command line; the first argument that is
+// neither, or nullptr.
+const char *parse_arguments(int argc, char **argv, double &seconds, int &thread_count)
+{
+    if (argc > 3)
+        return argv[3];
+    if (argc > 1) {
+        char *end = nullptr;
+        seconds = g_ascii_strtod(argv[1], &end);
+        if (end == argv[1] || *end || !(seconds > 0) || seconds > 1e7)
+            return argv[1];
+    }
+    if (argc > 2) {
+        guint64 threads = 0;
+        if (!g_ascii_string_to_unsigned(argv[2], 10, 1, 256, &threads, nullptr))
+            return argv[2];
+        thread_count = static_cast<int>(threads);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const double seconds = argc > 1 ? g_ascii_strtod(argv[1], nullptr) : 60;
-    const int thread_count = argc > 2 ? atoi(argv[2]) : 8;
+    if (argc == 2 && (g_str_equal(argv[1], "--help") || g_str_equal(argv[1], "-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && g_str_equal(argv[1], "--version")) {
+        std::printf("rix-soak %s\n", RIX_VERSION);
+        return 0;
+    }
+    double seconds = 60;
+    int thread_count = 8;
+    if (const char *wrong = parse_arguments(argc, argv, seconds, thread_count)) {
+        std::fprintf(stderr, "rix-soak: %s: SECONDS must be a number above 0, THREADS a whole number from 1 to 256\n%s",
+                     wrong, kUsage);
+        return 2;
+    }
     g_log_set_writer_func(count_criticals, nullptr, nullptr);
 
     rixsim::SimulatedCamera camera;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <benchmark/benchmark.h>
@@ -84,7 +85,19 @@ public:
 int run_groups(int argc, char **argv, const std::vector<std::string> &groups, const std::vector<Ratio> &ratios,
                const std::vector<Figure> &figures)
 {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const char *slash = std::strrchr(argv[0], '/');
+            std::printf("%s %s\n", slash ? slash + 1 : argv[0], RIX_VERSION);
+            return 0;
+        }
+    }
+    // Google Benchmark's own --help prints its options and exits 0.
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::fprintf(stderr, "usage: %s [--version] [--benchmark_OPTION=VALUE...] (--help: the options)\n", argv[0]);
+        return 2;
+    }
     Collector collector;
     if (groups.empty())
         benchmark::RunSpecifiedBenchmarks(&collector);

@@ -151,6 +151,17 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChild) == 0)
         return load_once();
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("bench-library-footprint %s\n", RIX_VERSION);
+        return 0;
+    }
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "--help") == 0;
+        if (!help)
+            std::fprintf(stderr, "bench-library-footprint: unknown argument %s\n", argv[1]);
+        std::fputs("usage: bench-library-footprint [--version]\n", help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
 
     const Sizes sizes = stripped_sizes();
     if (sizes.file < 0 || sizes.text_and_data < 0)

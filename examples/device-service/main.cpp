@@ -64,6 +64,7 @@ struct Options {
     gchar *interface = nullptr;
     gint port = 0;
     gint threads = 8;
+    gboolean version = FALSE;
 
     ~Options()
     {
@@ -82,6 +83,7 @@ bool parse_options(int argc, char **argv, Options &options)
         {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
         {"interface", 'i', 0, G_OPTION_ARG_STRING, &options.interface, "The camera's network interface (eth0)",
          "NAME"},
+        {"version", 0, 0, G_OPTION_ARG_NONE, &options.version, "Print the version and exit", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext *context = g_option_context_new("- reference ONVIF device service on librixutil");
@@ -94,6 +96,8 @@ bool parse_options(int argc, char **argv, Options &options)
         g_error_free(error);
         return false;
     }
+    if (options.version)
+        return true;
     if (!options.config || argc != 1 || options.port < 0 || options.port > 65535 || options.threads < 1) {
         std::fprintf(stderr, "rix-device-service: give --config FILE, a port from 0 to 65535 and 1 thread or more\n");
         return false;
@@ -112,6 +116,10 @@ int main(int argc, char **argv)
     Options options;
     if (!parse_options(argc, argv, options))
         return 2;
+    if (options.version) {
+        std::printf("rix-device-service %s\n", RIX_VERSION);
+        return 0;
+    }
     if (options.root)
         g_setenv("RIXUTIL_ROOT", options.root, TRUE);
     if (options.interface)
