@@ -2,6 +2,7 @@
  *
  *   rix-device-service --config FILE [--port PORT] [--threads N] [--root DIR]
  *                      [--interface NAME]
+ *   rix-device-service --version
  *
  * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
  * any free port), SOAP 1.2, for the users of the configuration file (see
