@@ -1,15 +1,15 @@
 /* The digital inputs: listing them with their idle states, the idle states
- * an input may be given, and setting one. An input's idle state is the
- * opposite of its trigger state "Trig" in the legacy I/O configuration
- * service: "closed" there is idle state open. */
+ * an input may be given, and setting one. An input's stored contact state
+ * is its trigger state "Trig" in the legacy I/O configuration service
+ * (idle_state.h). */
 #include "rixutil.h"
 
-#include <cstring>
 #include <optional>
 
 #include "rixsoapH.h"
 
 #include "glib_holders.h"
+#include "idle_state.h"
 #include "port_token.h"
 #include "ports.h"
 #include "precondition.h"
@@ -41,11 +41,7 @@ int read_idle_state(const rix::Port &port)
     // so nothing is logged.
     if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING))
         return kUnreadable;
-    gsize length = 0;
-    const char *trig = g_variant_get_string(value.get(), &length);
-    if (length <= 4)
-        return tt__DigitalIdleState__closed;
-    return std::strcmp(trig + length - 5, "losed") == 0 ? tt__DigitalIdleState__open : tt__DigitalIdleState__closed;
+    return rix::idle_state_of_contact(g_variant_get_string(value.get(), nullptr));
 }
 
 tmd__DigitalInputConfigurationOptions make_options(int size, const tt__DigitalIdleState *states)
@@ -127,7 +123,7 @@ gboolean rix_set_digital_input_options(const struct tt__DigitalInput *input) noe
         return FALSE;
     char path[100];
     input_path(path, *port);
-    const char *trig = *reinterpret_cast<const int *>(input->IdleState) != 0 ? "closed" : "open";
+    const char *trig = rix::contact_of_idle_state(*reinterpret_cast<const int *>(input->IdleState));
     return rix_util_set_dbus_parameter(kLegacyService, path,
                                        g_variant_new("(ssv)", kInputInterface, kTrig, g_variant_new_bytestring(trig)));
 }

@@ -15,6 +15,7 @@
 
 #include "faults/fault_rows.h"
 #include "glib_holders.h"
+#include "idle_state.h"
 #include "io_control.h"
 #include "log.h"
 #include "port_token.h"
@@ -131,7 +132,7 @@ bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParamet
     g_snprintf(delay_text, sizeof delay_text, "%d", seconds);
     bool bistable = stored_int(settings->Mode) != 0;
     const char *const setting_names[kSettingCount] = {names.active, names.delay_time, names.mode};
-    const char *const values[kSettingCount] = {stored_int(settings->IdleState) != 0 ? "closed" : "open",
+    const char *const values[kSettingCount] = {rix::contact_of_idle_state(stored_int(settings->IdleState)),
                                                delay_text, bistable ? "bistable" : "monostable"};
     const rix::CharPtr before[kSettingCount] = {std::move(active_before),
                                                 rix::CharPtr(rix_util_get_parameter(names.delay_time)),
@@ -243,8 +244,7 @@ gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__R
     rix::CharPtr active(rix_util_get_parameter(names.active));
     if (!active)
         return FALSE;
-    settings->IdleState = g_str_has_suffix(active.get(), "losed") ? tt__RelayIdleState__open
-                                                                   : tt__RelayIdleState__closed;
+    settings->IdleState = static_cast<tt__RelayIdleState>(rix::idle_state_of_contact(active.get()));
     rix::CharPtr delay_time(rix_util_get_parameter(names.delay_time));
     if (!delay_time)
         return FALSE;
