@@ -19,6 +19,7 @@ const NvtCore = require('onvif-nvt/dist/modules/core');
 const { startCamera } = require('../../examples/device-service/harness/camera');
 const { NS, security, envelope, post, parse, faultOf } = require('./soap');
 const answers = require('./answers');
+const zeep = require('./zeep');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -148,10 +149,12 @@ describe('the device settings', () => {
     assert.equal((await camera.systemRequests()).filter((r) => r.startsWith('SetTime')).length, 2);
   });
 
-  it('reads the system log through the camera for onvif-nvt; an absent log is refused', async () => {
+  it('reads the system log through the camera for onvif-nvt and zeep; an absent log is refused', async () => {
+    const text = 'kernel: Linux version 6.1.0\nsystemd[1]: Started rix-device-service.\n';
     const log = await nvt.getSystemLog('System');
-    assert.equal(log.data.GetSystemLogResponse.SystemLog.String,
-      'kernel: Linux version 6.1.0\nsystemd[1]: Started rix-device-service.\n');
+    assert.equal(log.data.GetSystemLogResponse.SystemLog.String, text);
+    if (zeep.available())
+      assert.equal((await zeep.call(camera, admin(), 'GetSystemLog', { LogType: 'System' })).result.String, text);
     const { codes } = await refusal('<tds:GetSystemLog><tds:LogType>Access</tds:LogType></tds:GetSystemLog>');
     assert.deepEqual(codes, ['Sender', 'ter:InvalidArgs', 'ter:AccesslogUnavailable']);
   });

@@ -65,6 +65,7 @@ async function startCamera(options = {}) {
     camera.mediaConfiguration = path.join(run, 'root', 'etc', 'ws', 'onvif', 'media', 'media.conf');
     fs.mkdirSync(path.dirname(camera.mediaConfiguration), { recursive: true });
     fs.copyFileSync(path.join(__dirname, 'media.conf'), camera.mediaConfiguration);
+    installCertificates(path.join(run, 'root'));
     const template = fs.readFileSync(required('RIX_BUS_CONF'), 'utf8');
     fs.writeFileSync(path.join(run, 'bus.conf'), template.replaceAll('@RUNDIR@', run));
     // The bus daemon's own notes (fd limit, configuration reloads) are kept
@@ -179,6 +180,25 @@ async function startCamera(options = {}) {
     return status;
   };
   return camera;
+}
+
+// The camera's certificate-set store below @root (see the store's control
+// header for its files): the set "https" of the HTTPS server, its
+// certificate (tls/, with its key under the service's root, readable by its
+// owner only) and the test root CA as the CA it trusts.
+function installCertificates(root) {
+  const store = path.join(root, 'var', 'lib', 'certset');
+  fs.mkdirSync(path.join(store, 'certificates'), { recursive: true });
+  fs.mkdirSync(path.join(store, 'sets'));
+  fs.copyFileSync(path.join(__dirname, 'tls', 'https-server.pem'), path.join(store, 'certificates', 'https-server.pem'));
+  fs.copyFileSync(path.join(source, 'platform', 'certset', 'testdata', 'root-ca.pem'),
+    path.join(store, 'certificates', 'root-ca.pem'));
+  fs.writeFileSync(path.join(store, 'sets', 'https.set'),
+    '[CertificateSet]\nCertificates=https-server;\nCACertificates=root-ca;\n');
+  const keys = path.join(root, 'etc', 'rix-device-service');
+  fs.mkdirSync(keys, { recursive: true });
+  fs.copyFileSync(path.join(__dirname, 'tls', 'https-server.key'), path.join(keys, 'https.key'));
+  fs.chmodSync(path.join(keys, 'https.key'), 0o600);
 }
 
 async function waitFor(read, done, timeoutMs = 5000) {

@@ -23,7 +23,10 @@ constexpr int kActionFailedRow = 15;
 
 // Rows of its device management section.
 constexpr int kNoSuchServiceIndex = 8;
+constexpr int kMaxCertificatesIndex = 9;
 constexpr int kAccessLogUnavailableIndex = 11;
+constexpr int kCertificateFormatIndex = 12;
+constexpr int kCertificateIdIndex = 13;
 constexpr int kInvalidDateTimeIndex = 15;
 constexpr int kInvalidDnsNameIndex = 16;
 constexpr int kInvalidHostnameIndex = 19;
@@ -32,6 +35,8 @@ constexpr int kInvalidIPv6AddressIndex = 24;
 constexpr int kInvalidTimeZoneIndex = 28;
 constexpr int kRelayTokenIndex = 32;
 constexpr int kSystemLogUnavailableIndex = 35;
+constexpr int kCACertificateIdIndex = 48;
+constexpr int kInvalidCertificateIndex = 52;
 
 // Rows of its media section.
 constexpr int kMaxProfilesIndex = 1;
