@@ -1,16 +1,23 @@
-/* The baseline of the device service's load figures: a bare gSOAP server of
- * the same generated skeleton that answers the operations of the figures with
- * a constant record, without librixutil, the camera's services or security,
- * one thread per connection, which it keeps after a fault (the other
- * operations get the daemon's answer of an unsupported one). Prints
- * "ready URL" once it serves on a free loopback port, and serves until
- * killed. */
+/* The baselines of the device service's load figures: a bare gSOAP server
+ * of the same generated skeleton, one thread per connection, which it keeps
+ * after a fault (the other operations get the daemon's answer of an
+ * unsupported one).
+ *   bare-device-server                 answers the operations of the figures
+ *                                      with a constant record: no camera
+ *                                      services, no security
+ *   bare-device-server --users FILE    does the daemon's work without
+ *                                      librixutil (see same_work.h): the
+ *                                      token check, the D-Bus calls
+ * Prints "ready URL" once it serves on a free loopback port, and serves
+ * until killed. */
 #include <cstdio>
+#include <cstring>
 
 #include <glib.h>
 
 #include "onvif/namespaces.h"
 #include "rixsoapH.h"
+#include "same_work.h"
 
 namespace {
 
@@ -73,8 +80,15 @@ gpointer serve(gpointer data)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--users") == 0) {
+        if (!rixbare::start_same_work(argv[2]))
+            return 1;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--users FILE]\n", argv[0]);
+        return 2;
+    }
     struct soap *listener = soap_new1(SOAP_IO_KEEPALIVE | SOAP_C_UTFSTRING);
     soap_set_namespaces(listener, rixdevice::kNamespaces);
     listener->bind_flags = SO_REUSEADDR;
@@ -129,13 +143,57 @@ struct tt__SystemDateTime *constant_system_date_time()
     return system;
 }
 
+struct tt__DateTime *date_time(struct soap *soap, GDateTime *when)
+{
+    auto *record = soap_new_tt__DateTime(soap);
+    record->Date = soap_new_tt__Date(soap);
+    record->Date->Year = g_date_time_get_year(when);
+    record->Date->Month = g_date_time_get_month(when);
+    record->Date->Day = g_date_time_get_day_of_month(when);
+    record->Time = soap_new_tt__Time(soap);
+    record->Time->Hour = g_date_time_get_hour(when);
+    record->Time->Minute = g_date_time_get_minute(when);
+    record->Time->Second = g_date_time_get_second(when);
+    return record;
+}
+
+// The answer as the daemon makes it: the clock read for each request.
+struct tt__SystemDateTime *system_date_time_now(struct soap *soap)
+{
+    auto *system = soap_new_tt__SystemDateTime(soap);
+    system->DateTimeType = tt__SetDateTimeType__Manual;
+    system->DaylightSavings = xsd__boolean__false_;
+    system->TimeZone = soap_new_tt__TimeZone(soap);
+    system->TimeZone->TZ = soap_strdup(soap, "UTC0");
+    GDateTime *now = g_date_time_new_now_utc();
+    system->UTCDateTime = date_time(soap, now);
+    system->LocalDateTime = date_time(soap, now);
+    g_date_time_unref(now);
+    return system;
+}
+
+// The not-authorized fault of a refused token, as ONVIF names it.
+int not_authorized(struct soap *soap)
+{
+    soap->header = nullptr;
+    soap_sender_fault_subcode(soap, "ter:NotAuthorized", "Sender not authorized", nullptr);
+    return SOAP_FAULT;
+}
+
+// The receiver's fault of a camera service that failed.
+int action_failed(struct soap *soap)
+{
+    soap_receiver_fault_subcode(soap, "ter:Action", "The camera's services failed", nullptr);
+    return SOAP_FAULT;
+}
+
 } // namespace
 
 SOAP_FMAC5 int SOAP_FMAC6 __tds__GetSystemDateAndTime(struct soap *soap, struct _tds__GetSystemDateAndTime *,
                                                       struct _tds__GetSystemDateAndTimeResponse *response)
 {
     soap->header = nullptr;
-    response->SystemDateAndTime = constant_system_date_time();
+    response->SystemDateAndTime = rixbare::same_work() ? system_date_time_now(soap) : constant_system_date_time();
     return SOAP_OK;
 }
 
@@ -158,6 +216,12 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDeviceInformation(struct soap *soap, struct 
 {
     static char manufacturer[] = "Zorv", model[] = "Zorv Q1 Demo Camera", firmware[] = "1.0.0",
                 serial[] = "ACCC8E000001", hardware[] = "7A1";
+    if (rixbare::same_work()) {
+        if (!rixbare::token_is_valid(soap))
+            return not_authorized(soap);
+        soap->header = nullptr;
+        return rixbare::read_device_information(soap, response) ? SOAP_OK : action_failed(soap);
+    }
     soap->header = nullptr;
     response->Manufacturer = manufacturer;
     response->Model = model;
@@ -171,6 +235,12 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetRelayOutputs(struct soap *soap, struct _tds_
                                                  struct _tds__GetRelayOutputsResponse *response)
 {
     static char token[] = "1", delay[] = "PT5S";
+    if (rixbare::same_work()) {
+        if (!rixbare::token_is_valid(soap))
+            return not_authorized(soap);
+        soap->header = nullptr;
+        return rixbare::read_relay_outputs(soap, response) ? SOAP_OK : action_failed(soap);
+    }
     auto *settings = soap_new_tt__RelayOutputSettings(soap);
     settings->Mode = tt__RelayMode__Bistable;
     settings->DelayTime = delay;

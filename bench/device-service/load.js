@@ -1,106 +1,188 @@
-// Load figures of rix-device-service: requests per second and latency
-// percentiles of an operation that the library answers and of a fault
-// answer, with 1 and 8 concurrent keep-alive clients on loopback, each as a
-// ratio against a bare gSOAP server of the same skeleton that answers with
-// a constant record (so the ratio is the cost of the library, the camera's
-// services and the security check per request). The two servers are
-// measured in turn, in slices, and the connections each needed are shown:
-// both keep a connection after a fault; the daemon ends one after 1000
-// requests, the bare server never.
-// Bounded: every run lasts RIX_LOAD_SECONDS (default 2) seconds per server.
+// Load figures of rix-device-service on the simulated camera, driven by
+// rix-load-client (RIX_LOAD_CLIENT) on cores of its own, against two bare
+// gSOAP servers of the same generated skeleton (RIX_BARE_SERVER):
+//   same-work bare: what a daemon's developer would write without the
+//     library: the same token check (OpenSSL SHA-1, each nonce once) and the
+//     same D-Bus calls, made with GDBus; the gated baseline
+//   pure bare: constant answers, no camera services, no security; a figure
+// The operations: GetSystemDateAndTime (no token, no library call: what the
+// daemon's own HTTP layer costs), GetDeviceInformation (one batch parameter
+// read) and GetRelayOutputs (the port count and each port's parameters),
+// these two with a fresh UsernameToken each, and a fault (an unknown
+// operation). Each ratio compares requests per second of the daemon and of
+// its baseline measured in turn in slices (ABBA), so that a drift of the
+// machine's load touches both alike. The daemon must answer at least 0.9 of
+// its baseline's requests per second at 1 and 8 clients; at 32 and 128
+// clients the ratio is a figure.
 //
-// The operations: GetSystemDateAndTime, which a client sends before it
-// authenticates and the daemon answers without the library (what the
-// server itself costs), then, each with a fresh UsernameToken per request,
-// GetRelayOutputs (the relays' options, then each relay's direction and
-// three settings read on the simulated camera) and GetDeviceInformation
-// (five parameter reads); the fault is an unknown operation. Both servers
-// get the same requests.
+// The cores this process may use are split: the last third (at least one)
+// for the load client, the rest for the servers, the bus and the simulator.
+// Before the figures, clients are raised (1, 2, 4, ...) until the pure bare
+// server stops gaining: its capacity. The run's length per measure is
+// RIX_LOAD_SECONDS (default 2) seconds per server.
+// Prints the growth table (requests/s and p99 at 1, 8, 32 and 128 clients)
+// and exits 1 when a gated ratio is under its limit or a measure failed.
 'use strict';
 
-const http = require('node:http');
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
 
 const { startCamera } = require('../../examples/device-service/harness/camera');
 const { startBare } = require('./bare_server');
-const { envelope, security } = require('../../tests/interop/soap');
 
 const seconds = Number(process.env.RIX_LOAD_SECONDS || 2);
+const slices = 4;
+const limit = 0.9;
+const gatedClients = [1, 8];
+const tableClients = [1, 8, 32, 128];
 
-// @clients keep-alive connections each sending @payload() in turn for
-// @milliseconds, the requests' latencies (ms) added to @into.latencies and
-// the connections opened counted in @into.connections.
-async function run(server, payload, clients, milliseconds, into) {
-  const agent = new http.Agent({ keepAlive: true, maxSockets: clients });
-  const end = Date.now() + milliseconds;
-  const one = () => new Promise((resolve, reject) => {
-    const body = Buffer.from(payload());
-    const start = process.hrtime.bigint();
-    const request = http.request({
-      hostname: server.hostname, port: server.port, path: server.path, method: 'POST', agent,
-      headers: { 'Content-Type': 'application/soap+xml; charset=utf-8', 'Content-Length': body.length },
-    }, (response) => {
-      if (!request.reusedSocket)
-        into.connections++;
-      response.resume();
-      response.on('end', () => {
-        into.latencies.push(Number(process.hrtime.bigint() - start) / 1e6);
-        resolve();
-      });
+function allowedCores() {
+  const list = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync('/proc/self/status', 'utf8'))[1];
+  return list.split(',').flatMap((range) => {
+    const [first, last = first] = range.split('-').map(Number);
+    return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+  });
+}
+
+// One measure of @clients on @server; resolves with the client's figures.
+function measure(server, operation, clients, duration, { clientCores, username, password }) {
+  const args = ['--port', String(server.port), '--path', server.path, '--operation', operation,
+    '--clients', String(clients), '--seconds', String(duration), '--cores', clientCores.join(','),
+    '--status', operation === 'GetZoomLevel' ? '400' : '200'];
+  if (operation === 'GetDeviceInformation' || operation === 'GetRelayOutputs')
+    args.push('--user', username);
+  return new Promise((resolve, reject) => {
+    const child = spawn(process.env.RIX_LOAD_CLIENT, args, {
+      env: { ...process.env, RIX_LOAD_PASSWORD: password }, stdio: ['ignore', 'pipe', 'pipe'],
     });
-    request.on('error', reject);
-    request.end(body);
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { err += d; });
+    child.once('exit', (code) => {
+      const fields = out.trim().split(/\s+/);
+      const figures = {};
+      for (let i = 0; i + 1 < fields.length; i += 2)
+        figures[fields[i]] = Number(fields[i + 1]);
+      if (code !== 0 || !('rps' in figures))
+        reject(new Error(`rix-load-client ${operation}, ${clients} clients: ${err.trim() || `status ${code}`}`));
+      else
+        resolve(figures);
+    });
   });
-  const loop = async () => {
-    while (Date.now() < end)
-      await one();
-  };
-  const started = process.hrtime.bigint();
-  await Promise.all(Array.from({ length: clients }, loop));
-  into.seconds += Number(process.hrtime.bigint() - started) / 1e9;
-  agent.destroy();
 }
 
-// Both servers in turn, daemon-bare-bare-daemon, in slices of the run's
-// time, so that a drift of the machine's load touches both alike.
-async function interleaved(servers, payload, clients) {
-  const slices = 8;
-  const results = servers.map(() => ({ latencies: [], connections: 0, seconds: 0 }));
+const median = (values) => {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+// @servers measured in turn, slice by slice (ABBA...), each for @duration
+// seconds in all: requests/s over all slices, p50 and p99 the median of the
+// slices', and the failed answers summed.
+async function inTurn(servers, operation, clients, context) {
+  const parts = servers.map(() => []);
   for (let slice = 0; slice < slices; slice++) {
-    const order = slice % 2 === 0 ? [0, 1] : [1, 0];
+    const order = servers.map((_, i) => i);
+    if (slice % 2 === 1)
+      order.reverse();
     for (const which of order)
-      await run(servers[which], payload, clients, (seconds * 1000) / slices, results[which]);
+      parts[which].push(await measure(servers[which], operation, clients, seconds / slices, context));
   }
-  return results.map((r) => {
-    r.latencies.sort((a, b) => a - b);
-    const at = (p) => r.latencies[Math.min(r.latencies.length - 1, Math.floor(r.latencies.length * p))];
-    return { rps: r.latencies.length / r.seconds, p50: at(0.5), p90: at(0.9), p99: at(0.99),
-             connections: r.connections };
-  });
+  return parts.map((p) => ({
+    rps: p.reduce((sum, r) => sum + r.answered, 0) / seconds,
+    p50: median(p.map((r) => r.p50_ms)),
+    p99: median(p.map((r) => r.p99_ms)),
+    failed: p.reduce((sum, r) => sum + r.failed, 0),
+    clientCpu: Math.max(...p.map((r) => r.client_cpu)),
+  }));
 }
+
+const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3)} ms  p99 ${r.p99.toFixed(3)} ms` +
+  `${r.failed ? `  ${r.failed} failed` : ''}  (client ${(100 * r.clientCpu).toFixed(0)}% busy)`;
 
 (async () => {
+  const cores = allowedCores();
+  const clientCount = Math.max(1, Math.floor(cores.length / 3));
+  const clientCores = cores.slice(cores.length - clientCount);
+  const serverCores = cores.length > 1 ? cores.slice(0, cores.length - clientCount) : cores;
+  // Every server started from here on inherits the servers' cores.
+  execFileSync('taskset', ['-a', '-p', '-c', serverCores.join(','), String(process.pid)], { stdio: 'ignore' });
+  console.log(`servers on cores ${serverCores.join(',')}, load client on cores ${clientCores.join(',')}`);
+
   const camera = await startCamera();
   const bare = await startBare();
-  const token = () => security({ username: camera.username, password: camera.password });
-  const cases = [
-    ['GetSystemDateAndTime', () => envelope('<tds:GetSystemDateAndTime/>')],
-    ['GetRelayOutputs', () => envelope('<tds:GetRelayOutputs/>', token())],
-    ['GetDeviceInformation', () => envelope('<tds:GetDeviceInformation/>', token())],
-    ['fault (unknown operation)', () => envelope('<tds:GetZoomLevel/>')],
-  ];
-  const fmt = (r) => `${r.rps.toFixed(0).padStart(6)} req/s  p50 ${r.p50.toFixed(2)} p90 ${r.p90.toFixed(2)} p99 ${r.p99.toFixed(2)} ms  ${r.connections} connections`;
+  const sameWork = await startBare(['--users', path.join(camera.run, 'users.conf')], camera.env);
+  const context = { clientCores, username: camera.username, password: camera.password };
+  let status = 0;
+  const table = [];
   try {
-    for (const [name, payload] of cases) {
-      for (const clients of [1, 8]) {
-        const [daemon, baseline] = await interleaved([camera, bare], payload, clients);
-        console.log(`${name}, ${clients} client${clients > 1 ? 's' : ''}:`);
-        console.log(`  rix-device-service ${fmt(daemon)}`);
-        console.log(`  bare gSOAP server  ${fmt(baseline)}`);
-        console.log(`  ratio (daemon / bare, requests per second) ${(daemon.rps / baseline.rps).toFixed(3)}`);
+    // The pure bare server's capacity: clients raised until it stops gaining.
+    let best = { rps: 0, clients: 0 };
+    for (let clients = 1; clients <= 128; clients *= 2) {
+      const r = await measure(bare, 'GetSystemDateAndTime', clients, seconds / 2, context);
+      if (r.rps < best.rps * 1.05) {
+        if (r.rps > best.rps)
+          best = { rps: r.rps, clients, cpu: r.client_cpu };
+        break;
+      }
+      best = { rps: r.rps, clients, cpu: r.client_cpu };
+    }
+    console.log(`figure capacity of the pure bare server, GetSystemDateAndTime: ${best.rps.toFixed(0)} req/s ` +
+      `at ${best.clients} clients (load client ${(100 * best.cpu).toFixed(0)}% busy)`);
+
+    const cases = [
+      ['GetSystemDateAndTime', true],
+      ['GetDeviceInformation', true],
+      ['GetRelayOutputs', true],
+      ['GetZoomLevel', false],
+    ];
+    for (const [operation, gated] of cases) {
+      const name = operation === 'GetZoomLevel' ? 'fault (unknown operation)' : operation;
+      for (const clients of tableClients) {
+        const [daemon, same, pure] = await inTurn([camera, sameWork, bare], operation, clients, context);
+        const who = `${clients} client${clients > 1 ? 's' : ''}`;
+        console.log(`${name}, ${who}:`);
+        console.log(`  rix-device-service   ${fmt(daemon)}`);
+        console.log(`  same-work bare       ${fmt(same)}`);
+        console.log(`  pure bare            ${fmt(pure)}`);
+        table.push({ name, clients, daemon, same, pure });
+        if (daemon.failed || same.failed || pure.failed) {
+          console.log(`  answers failed: the measure does not count`);
+          status = 1;
+        }
+        const ratio = daemon.rps / same.rps;
+        const label = `${name}, ${who}, rix-device-service / same-work bare server (requests/s)`;
+        if (gated && gatedClients.includes(clients)) {
+          const ok = ratio >= limit;
+          console.log(`ratio ${label}: ${ratio.toFixed(3)} (at least ${limit.toFixed(3)}) ${ok ? 'ok' : 'UNDER'}`);
+          if (!ok)
+            status = 1;
+        } else {
+          console.log(`ratio ${label}: ${ratio.toFixed(3)}`);
+        }
+        console.log(`ratio ${name}, ${who}, rix-device-service / pure bare server (requests/s): ` +
+          `${(daemon.rps / pure.rps).toFixed(3)}`);
       }
     }
+  } catch (error) {
+    console.log(`the load figures failed: ${error.message}`);
+    status = 1;
   } finally {
     bare.child.kill('SIGTERM');
+    sameWork.child.kill('SIGTERM');
     await camera.stop();
   }
+  // The growth table: one line per operation and server.
+  console.log('growth of the device service (requests/s, p99 ms) at ' +
+    tableClients.map((c) => `${c}`).join(', ') + ' clients:');
+  for (const name of [...new Set(table.map((row) => row.name))]) {
+    for (const [server, key] of [['rix-device-service', 'daemon'], ['same-work bare', 'same'], ['pure bare', 'pure']]) {
+      const cells = table.filter((row) => row.name === name)
+        .map((row) => `${row[key].rps.toFixed(0).padStart(6)} ${row[key].p99.toFixed(2).padStart(6)}`);
+      console.log(`  ${`${name}, ${server}`.padEnd(48)} ${cells.join('  ')}`);
+    }
+  }
+  process.exit(status);
 })();
