@@ -7,9 +7,10 @@
  * machine and between runs faster than separate repetitions follow. The bare
  * GLib handoff (a function given to g_main_context_invoke and a GMutex/GCond
  * wait) and a futex ping-pong (two thread wake-ups and nothing else) are
- * shown beside them, repeated and compared on medians. Run it under taskset
- * to see it on fewer cores; the ratios name the number of processors the
- * process may use. */
+ * shown beside them when the process may use one core only (taskset), where
+ * caller and main-loop thread take turns on it: on several cores their
+ * figures say where the scheduler put the threads. The ratios name the
+ * number of processors the process may use. */
 #include <pthread.h>
 #include <sched.h>
 
@@ -185,10 +186,15 @@ std::string turns_median(int callers)
            "/real_time/threads:" + std::to_string(callers) + "_median";
 }
 
-std::string cores()
+int allowed_cores()
 {
     cpu_set_t allowed;
-    int count = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+std::string cores()
+{
+    const int count = allowed_cores();
     return count == 1 ? "1 core" : std::to_string(count) + " cores";
 }
 
@@ -211,6 +217,7 @@ int main(int argc, char **argv)
 
     constexpr double kLimit = 1.05;
     const std::string on = ", " + cores();
+    const bool pinned = allowed_cores() == 1;
     std::vector<rixbench::Ratio> ratios;
     std::vector<rixbench::Figure> figures;
     for (int callers : {1, 8}) {
@@ -224,14 +231,18 @@ int main(int argc, char **argv)
         ratios.push_back({"main-loop round trip / command source, " + who + on, direct, library, kLimit});
         ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, direct_cpu,
                           library_cpu, kLimit});
-        ratios.push_back({"main-loop round trip / bare handoff, " + who + on, median_brief("bare_handoff", callers),
-                          library, 0});
+        // Where the scheduler puts the main-loop thread and the callers moves
+        // these two by a factor of two on several cores: pinned only.
+        if (pinned)
+            ratios.push_back({"main-loop round trip / bare handoff, " + who + on,
+                              median_brief("bare_handoff", callers), library, 0});
         figures.push_back({"main-loop round trip, " + who + on, library, 1});
         figures.push_back({"main-loop round trip, processor time, " + who + on, library_cpu, 1});
         figures.push_back({"command-source round trip, processor time, " + who + on, direct_cpu, 1});
     }
-    ratios.push_back({"main-loop round trip / futex ping-pong, 1 caller" + on, median_brief("futex_ping_pong"),
-                      rixbench::counter_of(turns_median(1), kLibraryWall), 0});
+    if (pinned)
+        ratios.push_back({"main-loop round trip / futex ping-pong, 1 caller" + on, median_brief("futex_ping_pong"),
+                          rixbench::counter_of(turns_median(1), kLibraryWall), 0});
     // One caller and eight apart: eight callers keep the main-loop thread
     // busy, and that would linger into the one-caller repetitions after them.
     return rixbench::run_interleaved_in_groups(argc, argv, {"/threads:1$|^futex_ping_pong", "/threads:8$"},

@@ -1,13 +1,15 @@
 /* The PTZ service test of a camera with four channels, of which only the
- * last is usable, against the bare parameter reads it makes (a gate and a
- * driver status per channel): what the probe adds is reading the library's
- * configuration file and comparing texts. The two are measured in turn, as
- * D-Bus round trips drift with the load of the machine. */
+ * last is usable, against the same test written with bare GDBus calls (a
+ * gate and a driver status per channel, compared as the probe compares
+ * them): what the probe adds is reading the library's configuration file.
+ * The two are measured in turn, as D-Bus round trips drift with the load of
+ * the machine. */
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bare_calls.h"
 #include "camera_setup.h"
 #include "file_root.h"
 #include "parameters.h"
@@ -18,17 +20,25 @@ namespace {
 
 constexpr int kChannels = 4;
 
-std::vector<std::string> channel_parameters;
+rixsim::SimulatedCamera *camera;
+// Each channel's gate and driver status.
+std::vector<std::pair<std::string, std::string>> channel_parameters;
 
-bool bare_parameter_reads()
+// Some channel is usable: its gate "true" and its driver status "3".
+bool bare_ptz_test()
 {
-    for (const std::string &name : channel_parameters) {
-        char *value = rix_util_get_parameter(name.c_str());
-        if (!value)
+    bool usable = false;
+    for (const auto &channel : channel_parameters) {
+        char *gate = rixbench::bare_parameter(camera->system_bus(), channel.first.c_str());
+        char *driver = gate ? rixbench::bare_parameter(camera->system_bus(), channel.second.c_str()) : nullptr;
+        const bool read = driver != nullptr;
+        usable = usable || (read && g_str_equal(gate, "true") && g_str_equal(driver, "3"));
+        g_free(gate);
+        g_free(driver);
+        if (!read)
             return false;
-        g_free(value);
     }
-    return true;
+    return usable;
 }
 
 // The PTZ service is on: a switched-off answer would be a fault of the setup.
@@ -46,25 +56,25 @@ int main(int argc, char **argv)
     if (!root.ok())
         return 2;
 
-    rixsim::SimulatedCamera camera;
-    rixbench::start_camera(camera);
-    rixsim::set_parameter(camera.sim(), "root.PTZ.NbrOfCameras", std::to_string(kChannels));
+    rixsim::SimulatedCamera simulated;
+    rixbench::start_camera(simulated);
+    camera = &simulated;
+    rixsim::set_parameter(simulated.sim(), "root.PTZ.NbrOfCameras", std::to_string(kChannels));
     for (int channel = 0; channel < kChannels; channel++) {
         std::string gate = "root.PTZ.ImageSource.I" + std::to_string(channel) + ".PTZEnabled";
         std::string driver = "root.PTZ.PTZDriverStatuses.Driver" + std::to_string(channel + 1) + "Status";
-        rixsim::set_parameter(camera.sim(), gate, "true");
-        rixsim::set_parameter(camera.sim(), driver, channel == kChannels - 1 ? "3" : "2");
-        channel_parameters.push_back(gate);
-        channel_parameters.push_back(driver);
+        rixsim::set_parameter(simulated.sim(), gate, "true");
+        rixsim::set_parameter(simulated.sim(), driver, channel == kChannels - 1 ? "3" : "2");
+        channel_parameters.emplace_back(gate, driver);
     }
     // The count is read once per process: read it before measuring.
     if (rix_util_ptz_nbr_of_cameras() != kChannels)
         return 2;
-    rixbench::register_pair("ptz_service_disabled", bare_parameter_reads, ptz_service_enabled);
+    rixbench::register_pair("ptz_service_disabled", bare_ptz_test, ptz_service_enabled);
     int status = rixbench::run_interleaved(
         argc, argv,
-        {rixbench::pair_ratio("PTZ service test of 4 channels / its bare parameter reads", "ptz_service_disabled",
+        {rixbench::pair_ratio("PTZ service test of 4 channels / the same test with bare GDBus calls", "ptz_service_disabled",
                               1.1)});
-    camera.stop();
+    simulated.stop();
     return status;
 }

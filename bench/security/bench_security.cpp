@@ -1,8 +1,10 @@
 /* Cipher-list checks against the bare OpenSSL steps that they are made of,
- * and the PEM body cut against what a caller would do without it: read the
- * PEM block with OpenSSL's reader and encode its DER bytes as Base64. Times drift with
- * the load of the machine, so both pairs are repeated, interleaved and
- * compared on their medians. */
+ * and the PEM body cut against what a caller would write without it: find
+ * the certificate block's header and footer lines and copy the lines between
+ * them without their line breaks (OpenSSL's reader and a Base64 encoding,
+ * which decode and encode again, are shown as a figure). Times drift with
+ * the load of the machine: each baseline and its candidate take turns in one
+ * benchmark, repeated, interleaved and compared on their medians. */
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,75 +28,82 @@ const char *const cipher_names[] = {"TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY
 // The server certificate of the test store: RSA, 2048 bits.
 std::string server_pem;
 
-void bare_openssl_ciphers(benchmark::State &state)
+bool bare_openssl_ciphers()
 {
-    for (auto _ : state) {
-        SSL_CTX *context = SSL_CTX_new(TLS_server_method());
-        SSL *ssl = SSL_new(context);
-        STACK_OF(SSL_CIPHER) *ciphers = SSL_get1_supported_ciphers(ssl);
-        benchmark::DoNotOptimize(ciphers);
-        sk_SSL_CIPHER_free(ciphers);
-        SSL_free(ssl);
-        SSL_CTX_free(context);
-    }
+    SSL_CTX *context = SSL_CTX_new(TLS_server_method());
+    SSL *ssl = context ? SSL_new(context) : nullptr;
+    STACK_OF(SSL_CIPHER) *ciphers = ssl ? SSL_get1_supported_ciphers(ssl) : nullptr;
+    benchmark::DoNotOptimize(ciphers);
+    const bool ok = ciphers != nullptr;
+    sk_SSL_CIPHER_free(ciphers);
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    return ok;
 }
 
-void cipher_from_xml(benchmark::State &state)
+bool cipher_from_xml()
 {
     XsoapStringList list;
     list.size = G_N_ELEMENTS(cipher_names);
     list.items = const_cast<char **>(cipher_names);
-    for (auto _ : state) {
-        char *text = nullptr;
-        if (xsoap_cipher_from_xml(&text, &list) != 0) {
-            state.SkipWithError("a cipher name is not supported here");
-            break;
-        }
-        g_free(text);
-    }
+    char *text = nullptr;
+    const bool ok = xsoap_cipher_from_xml(&text, &list) == 0;
+    g_free(text);
+    return ok;
+}
+
+// The body of the first certificate block, its line breaks left out.
+bool plain_pem_cut()
+{
+    const char *header = std::strstr(server_pem.c_str(), "-----BEGIN CERTIFICATE-----");
+    const char *body = header ? std::strchr(header, '\n') : nullptr;
+    const char *footer = body ? std::strstr(body, "-----END CERTIFICATE-----") : nullptr;
+    if (!footer)
+        return false;
+    char *text = static_cast<char *>(g_malloc(static_cast<gsize>(footer - body)));
+    char *out = text;
+    for (const char *c = body + 1; c < footer; c++)
+        if (*c != '\n')
+            *out++ = *c;
+    *out = '\0';
+    benchmark::DoNotOptimize(text);
+    g_free(text);
+    return true;
 }
 
 // OpenSSL's own PEM reader, which decodes the Base64 body into the DER
 // bytes without parsing the certificate, and the DER encoded as Base64.
-void openssl_pem_base64(benchmark::State &state)
+bool openssl_pem_base64()
 {
-    for (auto _ : state) {
-        BIO *bio = BIO_new_mem_buf(server_pem.data(), static_cast<int>(server_pem.size()));
-        char *name = nullptr, *header = nullptr;
-        unsigned char *der = nullptr;
-        long length = 0;
-        if (!PEM_read_bio(bio, &name, &header, &der, &length)) {
-            BIO_free(bio);
-            state.SkipWithError("OpenSSL read no PEM block");
-            break;
-        }
+    BIO *bio = BIO_new_mem_buf(server_pem.data(), static_cast<int>(server_pem.size()));
+    char *name = nullptr, *header = nullptr;
+    unsigned char *der = nullptr;
+    long length = 0;
+    const bool ok = PEM_read_bio(bio, &name, &header, &der, &length) == 1;
+    if (ok) {
         gchar *text = g_base64_encode(der, static_cast<gsize>(length));
         benchmark::DoNotOptimize(text);
         g_free(text);
-        OPENSSL_free(name);
-        OPENSSL_free(header);
-        OPENSSL_free(der);
-        BIO_free(bio);
     }
+    OPENSSL_free(name);
+    OPENSSL_free(header);
+    OPENSSL_free(der);
+    BIO_free(bio);
+    return ok;
 }
 
-void pem_to_der_base64(benchmark::State &state)
+// The function cuts the text it is given: each call gets a fresh copy, as
+// a caller that keeps its PEM text makes one.
+bool pem_to_der_base64()
 {
-    // The function cuts the text it is given: each call gets a fresh copy.
-    std::vector<char> buffer(server_pem.size() + 1);
-    for (auto _ : state) {
-        std::memcpy(buffer.data(), server_pem.c_str(), buffer.size());
-        char *text = nullptr;
-        rix_pem_to_der_base64(&text, buffer.data());
-        benchmark::DoNotOptimize(text);
-        g_free(text);
-    }
+    static std::vector<char> buffer;
+    buffer.assign(server_pem.c_str(), server_pem.c_str() + server_pem.size() + 1);
+    char *text = nullptr;
+    const bool ok = rix_pem_to_der_base64(&text, buffer.data()) == 0;
+    benchmark::DoNotOptimize(text);
+    g_free(text);
+    return ok;
 }
-
-BENCHMARK(bare_openssl_ciphers)->Apply(rixbench::repeated);
-BENCHMARK(cipher_from_xml)->Apply(rixbench::repeated);
-BENCHMARK(openssl_pem_base64)->Apply(rixbench::repeated);
-BENCHMARK(pem_to_der_base64)->Apply(rixbench::repeated);
 
 } // namespace
 
@@ -108,10 +117,13 @@ int main(int argc, char **argv)
     server_pem = pem;
     g_free(pem);
 
-    using rixbench::median;
-    return rixbench::run_interleaved(argc, argv,
-                                     {{"cipher list of five names / bare OpenSSL steps",
-                                       median("bare_openssl_ciphers"), median("cipher_from_xml"), 1.1},
-                                      {"PEM to DER Base64 / OpenSSL PEM reader and Base64 encode",
-                                       median("openssl_pem_base64"), median("pem_to_der_base64"), 0.5}});
+    // A PEM cut takes about a microsecond: made 16 at a time in a turn.
+    rixbench::register_pair("cipher_list", bare_openssl_ciphers, cipher_from_xml);
+    rixbench::register_pair("pem_cut", plain_pem_cut, pem_to_der_base64, 16);
+    rixbench::register_pair("pem_openssl", openssl_pem_base64, pem_to_der_base64, 16);
+    return rixbench::run_interleaved(
+        argc, argv,
+        {rixbench::pair_ratio("cipher list of five names / bare OpenSSL steps", "cipher_list", 1.1),
+         rixbench::pair_ratio("PEM to DER Base64 / plain cut of the same text", "pem_cut", 1.5),
+         rixbench::pair_ratio("PEM to DER Base64 / OpenSSL PEM reader and Base64 encode", "pem_openssl", 0)});
 }

@@ -1,9 +1,11 @@
-/* A recording path request served from the cache against the one parameter
- * read that every request makes, on the simulated camera in this process.
- * The two are measured in turn, as D-Bus round trips drift with the load of
- * the machine. */
+/* A recording path request served from the cache against the same request
+ * without a cache, written with bare GDBus calls: the default storage read,
+ * its mount directory asked of the storage service, the path formed. The
+ * cache spares the second round trip. The two are measured in turn, as
+ * D-Bus round trips drift with the load of the machine. */
 #include <benchmark/benchmark.h>
 
+#include "bare_calls.h"
 #include "camera_setup.h"
 #include "parameters.h"
 #include "ratio.h"
@@ -14,13 +16,34 @@ namespace {
 
 constexpr const char *kDefaultStorage = "root.Recording.DefaultDiskId";
 
-bool get_parameter()
+rixsim::SimulatedCamera *camera;
+
+bool uncached_recordings_path()
 {
-    char *value = rix_util_get_parameter(kDefaultStorage);
-    if (!value)
+    char *storage = rixbench::bare_parameter(camera->system_bus(), kDefaultStorage);
+    if (!storage)
         return false;
-    g_free(value);
-    return true;
+    GVariant *reply = g_dbus_connection_call_sync(camera->system_bus(), "com.zorv.Storage", "/com/zorv/Storage",
+                                                  "com.zorv.Storage", "GetStorageInfo",
+                                                  g_variant_new("(s)", storage), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                  -1, nullptr, nullptr);
+    g_free(storage);
+    if (!reply)
+        return false;
+    bool ok = false;
+    if (g_variant_n_children(reply) > 2) {
+        GVariant *mount = g_variant_get_child_value(reply, 2);
+        if (g_variant_is_of_type(mount, G_VARIANT_TYPE_STRING)) {
+            char *path = g_strdup_printf("%s/%s/%s", g_variant_get_string(mount, nullptr), "ws/onvif/recording",
+                                         "recordings.conf");
+            benchmark::DoNotOptimize(path);
+            g_free(path);
+            ok = true;
+        }
+        g_variant_unref(mount);
+    }
+    g_variant_unref(reply);
+    return ok;
 }
 
 bool cached_recordings_path()
@@ -36,16 +59,20 @@ bool cached_recordings_path()
 
 int main(int argc, char **argv)
 {
-    rixsim::SimulatedCamera camera;
-    rixbench::start_camera(camera);
-    rixsim::set_parameter(camera.sim(), kDefaultStorage, "SD_DISK");
-    rixsim::set_storage(camera.sim(), {"SD_DISK", "/var/spool/storage/SD_DISK"});
+    rixsim::SimulatedCamera simulated;
+    rixbench::start_camera(simulated);
+    camera = &simulated;
+    rixsim::set_parameter(simulated.sim(), kDefaultStorage, "SD_DISK");
+    rixsim::set_storage(simulated.sim(), {"SD_DISK", "/var/spool/storage/SD_DISK"});
     // Fill the cache: the benchmark measures requests that find the path.
     char *path = nullptr;
     if (!rix_util_get_onvif_recordings_config_file_path(&path, nullptr))
         return 2;
     g_free(path);
-    rixbench::register_pair("recordings_path", get_parameter, cached_recordings_path);
+    // One round trip of two: about half, wherever the machine's load is.
+    rixbench::register_pair("recordings_path", uncached_recordings_path, cached_recordings_path);
     return rixbench::run_interleaved(
-        argc, argv, {rixbench::pair_ratio("cached recording path / parameter read", "recordings_path", 1.15)});
+        argc, argv,
+        {rixbench::pair_ratio("cached recording path / uncached path with bare GDBus calls", "recordings_path",
+                              0.75)});
 }
