@@ -1,11 +1,13 @@
 #include "ratio.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,9 @@ struct Repetitions {
 };
 constexpr Repetitions kRepeated = {0.1, 20};
 constexpr Repetitions kRepeatedBriefly = {0.02, 100};
+// The turns of each repetition of a threaded pair, and the repetitions.
+constexpr int kThreadedTurns = 10;
+constexpr int kThreadedRepetitions = 10;
 
 void apply(benchmark::internal::Benchmark *benchmark, Repetitions repetitions)
 {
@@ -107,8 +112,9 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
 
     int status = 0;
     for (const Ratio &ratio : ratios) {
-        double base = 0, cand = 0;
-        if (!collector.measured(ratio.baseline, base) || !collector.measured(ratio.candidate, cand) || base <= 0) {
+        double base = 1, cand = 0;
+        if ((!ratio.baseline.empty() && !collector.measured(ratio.baseline, base)) ||
+            !collector.measured(ratio.candidate, cand) || base <= 0 || cand <= 0) {
             std::printf("ratio %s: not measured\n", ratio.name.c_str());
             continue;
         }
@@ -155,6 +161,16 @@ namespace {
 
 constexpr char kBaselineCounter[] = "baseline";
 constexpr char kCandidateCounter[] = "candidate";
+// The candidate over the baseline within one repetition: its median is the
+// steady figure of a pair, as both sides of a repetition saw the same load.
+constexpr char kRatioCounter[] = "ratio";
+
+void set_pair_counters(benchmark::State &state, double baseline, double candidate, double calls)
+{
+    state.counters[kBaselineCounter] = baseline / calls;
+    state.counters[kCandidateCounter] = candidate / calls;
+    state.counters[kRatioCounter] = baseline > 0 ? candidate / baseline : 0;
+}
 
 void run_pair(benchmark::State &state, const Call &baseline, const Call &candidate, int calls_per_turn)
 {
@@ -175,12 +191,90 @@ void run_pair(benchmark::State &state, const Call &baseline, const Call &candida
             return;
         }
     }
-    const double calls_made = static_cast<double>(state.iterations()) * calls_per_turn;
-    state.counters[kBaselineCounter] = std::chrono::duration<double>(spent[0]).count() / calls_made;
-    state.counters[kCandidateCounter] = std::chrono::duration<double>(spent[1]).count() / calls_made;
+    set_pair_counters(state, std::chrono::duration<double>(spent[0]).count(),
+                      std::chrono::duration<double>(spent[1]).count(),
+                      static_cast<double>(state.iterations()) * calls_per_turn);
+}
+
+// The barrier at which the @threads threads of a threaded pair start and
+// end a turn.
+pthread_barrier_t *turn_barrier(int threads)
+{
+    static std::mutex lock;
+    static std::map<int, pthread_barrier_t> barriers;
+    std::lock_guard<std::mutex> locked(lock);
+    auto found = barriers.find(threads);
+    if (found == barriers.end()) {
+        found = barriers.emplace(threads, pthread_barrier_t{}).first;
+        pthread_barrier_init(&found->second, nullptr, static_cast<unsigned>(threads));
+    }
+    return &found->second;
+}
+
+void run_threaded_pair(benchmark::State &state, const Call &baseline, const Call &candidate, int calls_per_turn)
+{
+    using Clock = std::chrono::steady_clock;
+    const Call *calls[2] = {&baseline, &candidate};
+    pthread_barrier_t *barrier = turn_barrier(state.threads());
+    const bool measures = state.thread_index() == 0;
+    Clock::duration spent[2] = {};
+    bool ok = true;
+    for (auto _ : state) {
+        const int first = static_cast<int>(state.iterations() % 2);
+        for (int side : {first, 1 - first}) {
+            pthread_barrier_wait(barrier);
+            const Clock::time_point start = Clock::now();
+            for (int call = 0; call < calls_per_turn; call++)
+                ok = (*calls[side])() && ok;
+            pthread_barrier_wait(barrier);
+            if (measures)
+                spent[side] += Clock::now() - start;
+        }
+    }
+    if (!ok)
+        state.SkipWithError("a call failed");
+    if (!measures || state.iterations() == 0)
+        return;
+    set_pair_counters(state, std::chrono::duration<double>(spent[0]).count(),
+                      std::chrono::duration<double>(spent[1]).count(),
+                      static_cast<double>(state.iterations()) * calls_per_turn * state.threads());
 }
 
 } // namespace
+
+void register_threaded_pair(const std::string &name, Call baseline, Call candidate, int threads, int calls_per_turn)
+{
+    // The turns of a repetition: an even count, so that each side goes
+    // first as often.
+    benchmark::RegisterBenchmark(name.c_str(), [baseline, candidate, calls_per_turn](benchmark::State &state) {
+        run_threaded_pair(state, baseline, candidate, calls_per_turn);
+    })->Iterations(kThreadedTurns)->Repetitions(kThreadedRepetitions)->UseRealTime()->Threads(threads);
+}
+
+namespace {
+
+std::string threaded_pair_median(const std::string &name, int threads)
+{
+    return name + "/iterations:" + std::to_string(kThreadedTurns) + "/repeats:" +
+           std::to_string(kThreadedRepetitions) + "/real_time/threads:" + std::to_string(threads) + "_median";
+}
+
+} // namespace
+
+std::string threaded_pair_baseline(const std::string &name, int threads)
+{
+    return counter_of(threaded_pair_median(name, threads), kBaselineCounter);
+}
+
+std::string threaded_pair_candidate(const std::string &name, int threads)
+{
+    return counter_of(threaded_pair_median(name, threads), kCandidateCounter);
+}
+
+Ratio threaded_pair_ratio(const std::string &ratio_name, const std::string &name, int threads, double limit)
+{
+    return {ratio_name, "", counter_of(threaded_pair_median(name, threads), kRatioCounter), limit};
+}
 
 void register_pair(const std::string &name, Call baseline, Call candidate, int calls_per_turn)
 {
@@ -201,7 +295,7 @@ std::string pair_candidate(const std::string &name)
 
 Ratio pair_ratio(const std::string &ratio_name, const std::string &name, double limit)
 {
-    return {ratio_name, pair_baseline(name), pair_candidate(name), limit};
+    return {ratio_name, "", counter_of(median(name), kRatioCounter), limit};
 }
 
 double process_cpu_seconds()

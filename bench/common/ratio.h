@@ -21,7 +21,7 @@ namespace rixbench {
 // seconds).
 struct Ratio {
     std::string name;
-    std::string baseline;  // a measure
+    std::string baseline;  // a measure; empty when the candidate is a ratio already
     std::string candidate; // a measure
     double limit;          // the most the candidate may cost, in baselines
 };
@@ -44,13 +44,27 @@ std::string counter_of(const std::string &benchmark, const std::string &counter)
 // of each per call. A call returns false when it failed. Calls of about a
 // microsecond are made @calls_per_turn at a time, so that reading the clock
 // adds nothing to speak of. The benchmark is registered as @name with
-// repeated applied; compare it with pair_ratio.
+// repeated applied; pair_ratio compares the two on the median of the
+// repetitions' own ratios, each of a baseline and a candidate that saw the
+// same load.
 using Call = std::function<bool()>;
 void register_pair(const std::string &name, Call baseline, Call candidate, int calls_per_turn = 1);
 Ratio pair_ratio(const std::string &ratio_name, const std::string &name, double limit);
 // The measures of the two sides of the pair @name, for figures.
 std::string pair_baseline(const std::string &name);
 std::string pair_candidate(const std::string &name);
+
+// As register_pair with @threads threads at once, all on the same side at a
+// time: each iteration is a turn of each side, which goes first
+// alternating, every thread making @calls_per_turn calls between two
+// barriers. The counters are the wall time of a turn per call of all
+// threads together (the inverse of the calls per second). Compare it with
+// threaded_pair_ratio.
+void register_threaded_pair(const std::string &name, Call baseline, Call candidate, int threads,
+                            int calls_per_turn = 1);
+Ratio threaded_pair_ratio(const std::string &ratio_name, const std::string &name, int threads, double limit);
+std::string threaded_pair_baseline(const std::string &name, int threads);
+std::string threaded_pair_candidate(const std::string &name, int threads);
 
 // The processor time of the whole process, all threads, in seconds.
 double process_cpu_seconds();

@@ -10,8 +10,9 @@
 // read) and GetRelayOutputs (the port count and each port's parameters),
 // these two with a fresh UsernameToken each, and a fault (an unknown
 // operation). Each ratio compares requests per second of the daemon and of
-// its baseline measured in turn in slices (ABBA), so that a drift of the
-// machine's load touches both alike. The daemon must answer at least 0.9 of
+// its baseline measured in turn in slices (ABC CBA ...): the median of the
+// slices' own ratios, so that a drift of the machine's load touches both
+// alike. The daemon must answer at least 0.9 of
 // its baseline's requests per second at 1 and 8 clients; at 32 and 128
 // clients the ratio is a figure.
 //
@@ -19,7 +20,7 @@
 // for the load client, the rest for the servers, the bus and the simulator.
 // Before the figures, clients are raised (1, 2, 4, ...) until the pure bare
 // server stops gaining: its capacity. The run's length per measure is
-// RIX_LOAD_SECONDS (default 2) seconds per server.
+// RIX_LOAD_SECONDS (default 3) seconds per server.
 // Prints the growth table (requests/s and p99 at 1, 8, 32 and 128 clients)
 // and exits 1 when a gated ratio is under its limit or a measure failed.
 'use strict';
@@ -31,8 +32,8 @@ const path = require('node:path');
 const { startCamera } = require('../../examples/device-service/harness/camera');
 const { startBare } = require('./bare_server');
 
-const seconds = Number(process.env.RIX_LOAD_SECONDS || 2);
-const slices = 4;
+const seconds = Number(process.env.RIX_LOAD_SECONDS || 3);
+const slices = 6;
 const limit = 0.9;
 const gatedClients = [1, 8];
 const tableClients = [1, 8, 32, 128];
@@ -49,7 +50,7 @@ function allowedCores() {
 function measure(server, operation, clients, duration, { clientCores, username, password }) {
   const args = ['--port', String(server.port), '--path', server.path, '--operation', operation,
     '--clients', String(clients), '--seconds', String(duration), '--cores', clientCores.join(','),
-    '--status', operation === 'GetZoomLevel' ? '400' : '200'];
+    '--status', operation === 'GetZoomLevel' ? 'fault' : '200'];
   if (operation === 'GetDeviceInformation' || operation === 'GetRelayOutputs')
     args.push('--user', username);
   return new Promise((resolve, reject) => {
@@ -75,12 +76,17 @@ function measure(server, operation, clients, duration, { clientCores, username, 
 
 const median = (values) => {
   const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-// @servers measured in turn, slice by slice (ABBA...), each for @duration
-// seconds in all: requests/s over all slices, p50 and p99 the median of the
-// slices', and the failed answers summed.
+// The median over the slices of @a's requests/s over @b's in the same
+// slice: each pair of a slice saw the same load.
+const pairedRatio = (a, b) => median(a.slices.map((rps, i) => rps / b.slices[i]));
+
+// @servers measured in turn, slice by slice (ABC CBA ...), each for the
+// run's seconds in all: requests/s over all slices and in each, p50 and p99
+// the median of the slices', and the failed answers summed.
 async function inTurn(servers, operation, clients, context) {
   const parts = servers.map(() => []);
   for (let slice = 0; slice < slices; slice++) {
@@ -92,6 +98,7 @@ async function inTurn(servers, operation, clients, context) {
   }
   return parts.map((p) => ({
     rps: p.reduce((sum, r) => sum + r.answered, 0) / seconds,
+    slices: p.map((r) => r.rps),
     p50: median(p.map((r) => r.p50_ms)),
     p99: median(p.map((r) => r.p99_ms)),
     failed: p.reduce((sum, r) => sum + r.failed, 0),
@@ -152,7 +159,7 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
           console.log(`  answers failed: the measure does not count`);
           status = 1;
         }
-        const ratio = daemon.rps / same.rps;
+        const ratio = pairedRatio(daemon, same);
         const label = `${name}, ${who}, rix-device-service / same-work bare server (requests/s)`;
         if (gated && gatedClients.includes(clients)) {
           const ok = ratio >= limit;
@@ -163,7 +170,7 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
           console.log(`ratio ${label}: ${ratio.toFixed(3)}`);
         }
         console.log(`ratio ${name}, ${who}, rix-device-service / pure bare server (requests/s): ` +
-          `${(daemon.rps / pure.rps).toFixed(3)}`);
+          `${pairedRatio(daemon, pure).toFixed(3)}`);
       }
     }
   } catch (error) {

@@ -7,7 +7,7 @@
  *
  *   rix-load-client --port PORT --operation NAME --clients N --seconds S
  *                   --cores LIST [--path PATH] [--user NAME] [--sources K]
- *                   [--status CODE]
+ *                   [--status CODE|fault]
  *
  * NAME is GetSystemDateAndTime, GetDeviceInformation, GetRelayOutputs
  * (these two with a token of --user, whose password is read from the
@@ -15,7 +15,7 @@
  * server has: a fault). Connection i is made from 127.0.0.(1 + i % K), so
  * that a server's limit per client address is not met before its limit of
  * connections. An answer is counted as answered when its status is CODE
- * (200 unless given), failed otherwise. Prints one line:
+ * (200 unless given; "fault": any of 400 to 599), failed otherwise. Prints one line:
  *   rps R p50_ms A p99_ms B answered N failed F connections C client_cpu U
  * where U is the share of its cores' time that the client itself used. Exits
  * 2 on bad arguments, 1 when a connection cannot be made. */
@@ -74,6 +74,9 @@ constexpr const char *kDigestType =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest";
 constexpr const char *kBase64Binary =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
+
+// --status fault: an answer of status 400 to 599 is what is expected.
+constexpr int kAnyFault = -1;
 
 // Requests with tokens made ahead per second of the run: far above what a
 // server that makes D-Bus calls for each answers.
@@ -373,7 +376,7 @@ private:
         if (whole == 0)
             return;
         const Clock::time_point now = Clock::now();
-        if (whole < 0 || status != options_.status)
+        if (whole < 0 || !expected(status))
             result.failed++;
         else if (connection.started >= start && now <= end)
             result.latencies_us.push_back(
@@ -385,6 +388,11 @@ private:
             if (!result.broken)
                 resend(connection);
         }
+    }
+
+    bool expected(int status) const
+    {
+        return options_.status == kAnyFault ? status >= 400 && status < 600 : status == options_.status;
     }
 
     void resend(Connection &connection)
@@ -454,7 +462,7 @@ bool parse(int argc, char **argv, Options &options)
         else if (name == "--sources")
             options.sources = std::atoi(value);
         else if (name == "--status")
-            options.status = std::atoi(value);
+            options.status = std::strcmp(value, "fault") == 0 ? kAnyFault : std::atoi(value);
         else
             return false;
     }
@@ -491,7 +499,7 @@ int main(int argc, char **argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s --port PORT --operation NAME --clients N --seconds S --cores LIST [--path PATH] "
-                     "[--user NAME (password in RIX_LOAD_PASSWORD)] [--sources K] [--status CODE]\n",
+                     "[--user NAME (password in RIX_LOAD_PASSWORD)] [--sources K] [--status CODE|fault]\n",
                      argv[0]);
         return 2;
     }

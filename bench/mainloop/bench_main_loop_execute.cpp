@@ -130,6 +130,10 @@ constexpr char kDirectWall[] = "direct";
 constexpr char kLibraryWall[] = "library";
 constexpr char kDirectCpu[] = "direct_cpu";
 constexpr char kLibraryCpu[] = "library_cpu";
+// The library's over the direct call's within one repetition, whose two
+// sides saw the same placement of the threads: the gated figures.
+constexpr char kRatioWall[] = "ratio";
+constexpr char kRatioCpu[] = "ratio_cpu";
 
 /* The direct call and the library's in turn: each iteration is a turn of
  * each, which goes first alternating, every caller making its round trips
@@ -168,6 +172,8 @@ void turns(benchmark::State &state)
     state.counters[kLibraryWall] = std::chrono::duration<double>(wall[1]).count() / all;
     state.counters[kDirectCpu] = cpu[0] / all;
     state.counters[kLibraryCpu] = cpu[1] / all;
+    state.counters[kRatioWall] = std::chrono::duration<double>(wall[1]) / std::chrono::duration<double>(wall[0]);
+    state.counters[kRatioCpu] = cpu[0] > 0 ? cpu[1] / cpu[0] : 0;
 }
 
 BENCHMARK(futex_ping_pong)->Apply(rixbench::repeated_briefly);
@@ -224,13 +230,13 @@ int main(int argc, char **argv)
         using rixbench::counter_of;
         const std::string who = callers == 1 ? "1 caller" : std::to_string(callers) + " callers";
         const std::string pair = turns_median(callers);
-        const std::string direct = counter_of(pair, kDirectWall);
         const std::string library = counter_of(pair, kLibraryWall);
         const std::string direct_cpu = counter_of(pair, kDirectCpu);
         const std::string library_cpu = counter_of(pair, kLibraryCpu);
-        ratios.push_back({"main-loop round trip / command source, " + who + on, direct, library, kLimit});
-        ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, direct_cpu,
-                          library_cpu, kLimit});
+        ratios.push_back({"main-loop round trip / command source, " + who + on, "", counter_of(pair, kRatioWall),
+                          kLimit});
+        ratios.push_back({"main-loop round trip / command source, processor time, " + who + on, "",
+                          counter_of(pair, kRatioCpu), kLimit});
         // Where the scheduler puts the main-loop thread and the callers moves
         // these two by a factor of two on several cores: pinned only.
         if (pinned)
