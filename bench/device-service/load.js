@@ -21,8 +21,9 @@
 // Before the figures, clients are raised (1, 2, 4, ...) until the pure bare
 // server stops gaining: its capacity. The run's length per measure is
 // RIX_LOAD_SECONDS (default 3) seconds per server.
-// Prints the growth table (requests/s and p99 at 1, 8, 32 and 128 clients)
-// and exits 1 when a gated ratio is under its limit or a measure failed.
+// Prints a figure line per server and measure (requests/s and p99), which
+// tools/bench gathers into its growth table, and exits 1 when a gated ratio
+// is under its limit or a measure failed.
 'use strict';
 
 const { execFileSync, spawn } = require('node:child_process');
@@ -123,7 +124,6 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
   const sameWork = await startBare(['--users', path.join(camera.run, 'users.conf')], camera.env);
   const context = { clientCores, username: camera.username, password: camera.password };
   let status = 0;
-  const table = [];
   try {
     // The pure bare server's capacity: clients raised until it stops gaining.
     let best = { rps: 0, clients: 0 };
@@ -154,7 +154,8 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
         console.log(`  rix-device-service   ${fmt(daemon)}`);
         console.log(`  same-work bare       ${fmt(same)}`);
         console.log(`  pure bare            ${fmt(pure)}`);
-        table.push({ name, clients, daemon, same, pure });
+        for (const [server, r] of [['rix-device-service', daemon], ['same-work bare', same], ['pure bare', pure]])
+          console.log(`figure ${name}, ${who}, ${server}: ${r.rps.toFixed(0)} req/s, p99 ${r.p99.toFixed(3)} ms`);
         if (daemon.failed || same.failed || pure.failed) {
           console.log(`  answers failed: the measure does not count`);
           status = 1;
@@ -180,16 +181,6 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
     bare.child.kill('SIGTERM');
     sameWork.child.kill('SIGTERM');
     await camera.stop();
-  }
-  // The growth table: one line per operation and server.
-  console.log('growth of the device service (requests/s, p99 ms) at ' +
-    tableClients.map((c) => `${c}`).join(', ') + ' clients:');
-  for (const name of [...new Set(table.map((row) => row.name))]) {
-    for (const [server, key] of [['rix-device-service', 'daemon'], ['same-work bare', 'same'], ['pure bare', 'pure']]) {
-      const cells = table.filter((row) => row.name === name)
-        .map((row) => `${row[key].rps.toFixed(0).padStart(6)} ${row[key].p99.toFixed(2).padStart(6)}`);
-      console.log(`  ${`${name}, ${server}`.padEnd(48)} ${cells.join('  ')}`);
-    }
   }
   process.exit(status);
 })();
