@@ -221,6 +221,9 @@ describe('the device service against hostile clients', () => {
       'a body cut in the last end tag': cut(-5),
       'an end tag that does not match': () => request('<tds:GetDeviceInformation></tds:GetServices>'),
       'two root elements': () => request('<tds:GetDeviceInformation/>') + '<s:Envelope/>',
+      'an attribute twice': () => request('<tds:GetDeviceInformation/>').replace('<s:Envelope ', '<s:Envelope xmlns:tds="urn:x" '),
+      'an XML declaration of no XML version': () => request('<tds:GetDeviceInformation/>').replace('version="1.0"', 'version="0.9"'),
+      'an XML declaration of another encoding': () => request('<tds:GetDeviceInformation/>').replace('UTF-8', 'ISO-8859-1'),
     };
     for (const [name, body] of Object.entries(notWellFormed)) {
       it(`answers ${name} at once as not well-formed`, async () => {

@@ -1,5 +1,6 @@
 #include "http/xml_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,7 @@ public:
             return XmlVerdict::NotWellFormed;
         if (starts_with("\xEF\xBB\xBF"))
             p_ += 3;
-        if (starts_with("<?xml") && p_ + 5 < end_ && is_space(p_[5]) && !instruction(true))
+        if (starts_with("<?xml") && p_ + 5 < end_ && is_space(p_[5]) && !declaration())
             return XmlVerdict::NotWellFormed;
         if (!document())
             return doctype_ ? XmlVerdict::DocumentType : XmlVerdict::NotWellFormed;
@@ -167,9 +168,79 @@ private:
         return true;
     }
 
-    // After "<?": a processing instruction, the XML declaration only as the
-    // first thing of the document.
-    bool instruction(bool declaration)
+    // Skips blanks; whether there were any.
+    bool skip_blank()
+    {
+        const unsigned char *start = p_;
+        skip_space();
+        return p_ != start;
+    }
+
+    // @name="value" or @name='value' in the XML declaration.
+    bool pseudo_attribute(std::string_view name, std::string_view &value)
+    {
+        if (!starts_with(name))
+            return false;
+        p_ += name.size();
+        skip_space();
+        if (p_ == end_ || *p_++ != '=')
+            return false;
+        skip_space();
+        if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
+            return false;
+        unsigned char quote = *p_++;
+        const unsigned char *start = p_;
+        while (p_ < end_ && *p_ != quote)
+            p_++;
+        if (p_ == end_)
+            return false;
+        value = {reinterpret_cast<const char *>(start), static_cast<std::size_t>(p_ - start)};
+        p_++;
+        return true;
+    }
+
+    static bool is_version(std::string_view value)
+    {
+        return value.size() > 2 && value.substr(0, 2) == "1." &&
+               value.find_first_not_of("0123456789", 2) == std::string_view::npos;
+    }
+
+    // The bytes are read as UTF-8 whatever a declaration says, so it may
+    // say only that.
+    static bool is_utf8_name(std::string_view value)
+    {
+        return value.size() == 5 && (value[0] | 0x20) == 'u' && (value[1] | 0x20) == 't' &&
+               (value[2] | 0x20) == 'f' && value.substr(3) == "-8";
+    }
+
+    // After "<?xml" and a blank: the XML declaration, its version, then
+    // perhaps its encoding and standalone, in that order.
+    bool declaration()
+    {
+        p_ += 5;
+        std::string_view value;
+        if (!skip_blank() || !pseudo_attribute("version", value) || !is_version(value))
+            return false;
+        bool blank = skip_blank();
+        if (blank && starts_with("encoding")) {
+            if (!pseudo_attribute("encoding", value) || !is_utf8_name(value))
+                return false;
+            blank = skip_blank();
+        }
+        if (blank && starts_with("standalone")) {
+            if (!pseudo_attribute("standalone", value) || (value != "yes" && value != "no"))
+                return false;
+            skip_space();
+        }
+        if (!starts_with("?>"))
+            return false;
+        p_ += 2;
+        return true;
+    }
+
+    // After "<?": a processing instruction; its target is not the XML
+    // declaration's, which may only come first.
+    bool instruction()
     {
         p_ += 2;
         std::string_view target = name();
@@ -177,7 +248,7 @@ private:
             return false;
         bool is_xml = target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
                       (target[2] | 0x20) == 'l';
-        if (is_xml != declaration)
+        if (is_xml)
             return false;
         if (!starts_with("?>") && (p_ == end_ || !is_space(*p_)))
             return false;
@@ -202,7 +273,7 @@ private:
                 if (!comment())
                     return false;
             } else if (starts_with("<?")) {
-                if (!instruction(false))
+                if (!instruction())
                     return false;
             } else {
                 return true;
@@ -223,17 +294,15 @@ private:
             prefix = tag.substr(0, colon);
             local = tag.substr(colon + 1);
         }
+        attributes_.clear();
         for (;;) {
             bool spaced = p_ < end_ && is_space(*p_);
             skip_space();
-            if (starts_with("/>")) {
-                p_ += 2;
-                return true;
-            }
-            if (starts_with(">")) {
-                p_++;
-                open_.push_back(tag);
-                return true;
+            if (starts_with("/>") || starts_with(">")) {
+                if (*p_ == '>')
+                    open_.push_back(tag);
+                p_ += *p_ == '>' ? 1 : 2;
+                return unique_attributes();
             }
             std::string_view attribute = name();
             if (!spaced || attribute.empty())
@@ -250,7 +319,16 @@ private:
                                                  attribute.substr(0, 6) == "xmlns:" && attribute.substr(6) == prefix;
             if (root && declares && local == "Envelope" && value == kSoap11Namespace)
                 soap11_ = true;
+            attributes_.push_back(attribute);
         }
+    }
+
+    // An attribute twice in one tag is taken by one reader as the first and by
+    // another as the last. Sorted, so that many attributes cost little.
+    bool unique_attributes()
+    {
+        std::sort(attributes_.begin(), attributes_.end());
+        return std::adjacent_find(attributes_.begin(), attributes_.end()) == attributes_.end();
     }
 
     bool end_tag()
@@ -277,7 +355,7 @@ private:
                 bool ok = starts_with("</")         ? end_tag()
                         : starts_with("<!--")       ? comment()
                         : starts_with("<![CDATA[")  ? (p_ += 9, skip_past("]]>"))
-                        : starts_with("<?")         ? instruction(false)
+                        : starts_with("<?")         ? instruction()
                         : starts_with("<!")         ? false
                                                     : start_tag(false);
                 if (!ok)
@@ -311,6 +389,7 @@ private:
     const unsigned char *p_;
     const unsigned char *end_;
     std::vector<std::string_view> open_;
+    std::vector<std::string_view> attributes_; // of the current start tag
     bool doctype_ = false;
     bool soap11_ = false;
 };
