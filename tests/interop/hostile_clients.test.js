@@ -543,19 +543,30 @@ describe('the device service against hostile clients', () => {
     const PER_CLIENT = 32;
     const attacker = '127.0.0.2';
 
-    // Probes every 100 ms for @ms while an attack runs; the latencies' p50
-    // and p95, and the daemon's resident memory before and after, go to the
-    // test's diagnostics.
-    async function probesDuring(t, ms, before) {
+    // Runs @attack (which resolves with a function that ends it) and probes
+    // every 100 ms for @ms meanwhile; the latencies' p50 and p95, and the
+    // daemon's resident memory before, at the end of the attack and a moment
+    // after it, go to the test's diagnostics.
+    async function probesDuring(t, ms, attack) {
+      const pid = camera.daemon.pid;
+      const memory = [residentKiB(pid)];
       const latencies = [];
-      for (const end = Date.now() + ms; Date.now() < end;) {
-        latencies.push(await probe());
-        await sleep(100);
+      const stop = await attack();
+      try {
+        for (const end = Date.now() + ms; Date.now() < end;) {
+          latencies.push(await probe());
+          await sleep(100);
+        }
+        memory.push(residentKiB(pid));
+      } finally {
+        stop();
       }
+      await sleep(500);
+      memory.push(residentKiB(pid));
       latencies.sort((a, b) => a - b);
       const p95 = percentile(latencies, 0.95);
       t.diagnostic(`probes: ${latencies.length}, p50 ${percentile(latencies, 0.5)} ms, p95 ${p95} ms; ` +
-        `resident ${before} KiB before, ${residentKiB(camera.daemon.pid)} KiB during`);
+        `resident ${memory[0]} KiB before, ${memory[1]} KiB at the end, ${memory[2]} KiB after`);
       assert.ok(p95 < PROBE_LIMIT_MS, `p95 ${p95} ms`);
     }
 
@@ -581,44 +592,28 @@ describe('the device service against hostile clients', () => {
     }
 
     it('serves a new client while one holds every slot idle, reconnecting', async (t) => {
-      const before = residentKiB(camera.daemon.pid);
-      const attack = await hold(SLOTS, () => {});
-      try {
-        await probesDuring(t, 4000, before);
-      } finally {
-        attack.stop();
-      }
+      await probesDuring(t, 4000, async () => (await hold(SLOTS, () => {})).stop);
     });
 
     it('serves a new client while one trickles a byte a second on every slot', async (t) => {
-      const before = residentKiB(camera.daemon.pid);
       const bytes = httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'));
-      const sent = new Map();
-      const attack = await hold(SLOTS, (socket) => sent.set(socket, 0));
-      const ticker = setInterval(() => {
-        for (const socket of attack.sockets) {
-          const at = sent.get(socket) || 0;
-          socket.write(bytes.subarray(at, at + 1));
-          sent.set(socket, at + 1);
-        }
-      }, 1000);
-      try {
-        await probesDuring(t, 6000, before);
-      } finally {
-        clearInterval(ticker);
-        attack.stop();
-      }
+      await probesDuring(t, 6000, async () => {
+        const sent = new Map();
+        const attack = await hold(SLOTS, (socket) => sent.set(socket, 0));
+        const ticker = setInterval(() => {
+          for (const socket of attack.sockets) {
+            const at = sent.get(socket) || 0;
+            socket.write(bytes.subarray(at, at + 1));
+            sent.set(socket, at + 1);
+          }
+        }, 1000);
+        return () => { clearInterval(ticker); attack.stop(); };
+      });
     });
 
     it('serves a new client while one pipelines on every slot and reads no answer', async (t) => {
-      const before = residentKiB(camera.daemon.pid);
       const many = Buffer.concat(Array.from({ length: 2000 }, () => httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>'))));
-      const attack = await hold(SLOTS, (socket) => { socket.pause(); socket.write(many); });
-      try {
-        await probesDuring(t, 6000, before);
-      } finally {
-        attack.stop();
-      }
+      await probesDuring(t, 6000, async () => (await hold(SLOTS, (socket) => { socket.pause(); socket.write(many); })).stop);
     });
 
     it('caps the connections of one address, and answers 503 when none of them is idle', async () => {
