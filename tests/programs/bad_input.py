@@ -81,11 +81,13 @@ for name in ('rix-camera-sim', 'rix-lens-selection', 'rix-device-service'):
 
 # The tools: --help prints the usage and exits 0; a wrong option or number
 # exits 2 with it.
-tools = ['abi', 'bench', 'camera-needs', 'check', 'cross', 'demo', 'fuzz', 'memcheck', 'onvif-schemas',
-         'soak', 'spdx']
+tools = ['abi', 'bench', 'camera-needs', 'check', 'cross', 'demo', 'deps', 'fuzz', 'memcheck',
+         'onvif-schemas', 'soak', 'spdx']
 for tool in tools:
     cases += [(f'tools/{tool}', ['--help'], 0, f'usage: tools/{tool}'),
               (f'tools/{tool}', ['--no-such-option'], 2, f'usage: tools/{tool}')]
+cases += [('tools/build', ['--help'], 0, 'usage: . tools/build'),
+          ('tools/build', [], 2, 'is sourced by the other tools')]
 cases += [
     ('tools/fuzz', ['abc'], 2, 'SECONDS must be a whole number'),
     ('tools/fuzz', ['0'], 2, 'SECONDS must be a whole number'),
