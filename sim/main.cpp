@@ -105,6 +105,8 @@ int main(int argc, char **argv)
     if (parsed && version) {
         std::printf("rix-camera-sim %s\n", RIX_VERSION);
         g_option_context_free(options);
+        g_free(address);
+        g_free(service_dir);
         return 0;
     }
     if (!parsed || argc != 2 || (private_bus && (address || service_dir))) {
