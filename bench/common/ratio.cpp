@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "arguments.h"
+
 namespace rixbench {
 
 namespace {
@@ -92,9 +94,8 @@ int run_groups(int argc, char **argv, const std::vector<std::string> &groups, co
 {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            const char *slash = std::strrchr(argv[0], '/');
-            std::printf("%s %s\n", slash ? slash + 1 : argv[0], RIX_VERSION);
-            return 0;
+            char *version_only[] = {argv[0], argv[i]};
+            return plain_arguments(2, version_only, "");
         }
     }
     // Google Benchmark's own --help prints its options and exits 0.

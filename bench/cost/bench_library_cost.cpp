@@ -34,6 +34,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "arguments.h"
 #include "camera_setup.h"
 #include "parameters.h"
 #include "rixutil.h"
@@ -208,6 +209,10 @@ double bare_cpu_seconds(const Pair &pair)
 
 int main(int argc, char **argv)
 {
+    // --count is this program's own call of itself under callgrind.
+    const bool counting = argc == 4 && std::strcmp(argv[1], "--count") == 0;
+    if (int status = counting ? -1 : rixbench::plain_arguments(argc, argv, "[--version]"); status >= 0)
+        return status;
     rixsim::SimulatedCamera simulated;
     rixbench::start_camera(simulated);
     camera = &simulated;

@@ -82,6 +82,10 @@ gpointer serve(gpointer data)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("bare-device-server %s\n", RIX_VERSION);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--users") == 0) {
         if (!rixbare::start_same_work(argv[2]))
             return 1;

@@ -495,6 +495,10 @@ double cpu_seconds()
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("rix-load-client %s\n", RIX_VERSION);
+        return 0;
+    }
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,

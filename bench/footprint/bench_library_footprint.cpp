@@ -21,6 +21,7 @@
 #include <glib/gstdio.h>
 #include <openssl/ssl.h>
 
+#include "arguments.h"
 #include "rixsoapH.h"
 
 namespace {
@@ -151,17 +152,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChild) == 0)
         return load_once();
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("bench-library-footprint %s\n", RIX_VERSION);
-        return 0;
-    }
-    if (argc > 1) {
-        const bool help = std::strcmp(argv[1], "--help") == 0;
-        if (!help)
-            std::fprintf(stderr, "bench-library-footprint: unknown argument %s\n", argv[1]);
-        std::fputs("usage: bench-library-footprint [--version]\n", help ? stdout : stderr);
-        return help ? 0 : 2;
-    }
+    if (int status = rixbench::plain_arguments(argc, argv, "[--version]"); status >= 0)
+        return status;
 
     const Sizes sizes = stripped_sizes();
     if (sizes.file < 0 || sizes.text_and_data < 0)

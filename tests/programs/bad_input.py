@@ -75,7 +75,7 @@ cases = [
 # Every program: its version, and an unknown option refused.
 for name in programs:
     cases += [(name, ['--version'], 0, f'{name} {version}\n'),
-              (name, ['--no-such-option'], 2, 'no-such-option')]
+              (name, ['--no-such-option'], 2, name)]
 for name in ('rix-camera-sim', 'rix-lens-selection', 'rix-device-service'):
     cases.append((name, ['--help'], 0, 'Usage:'))
 
