@@ -252,14 +252,17 @@ void Server::accept_connections()
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::string peer = peer_of(address);
-        bool room = make_room(peer);
         // Refused connections linger a moment so that their answer is read;
-        // past twice the limit they are closed at once.
-        if (connections_.size() >= 2 * static_cast<size_t>(options_.max_connections)) {
+        // past twice the limit they are closed at once (and none is closed
+        // to make room for them).
+        size_t held = std::count_if(connections_.begin(), connections_.end(),
+                                    [](Connection *connection) { return connection->fd >= 0; });
+        if (held >= 2 * static_cast<size_t>(options_.max_connections)) {
             close(fd);
             continue;
         }
+        std::string peer = peer_of(address);
+        bool room = make_room(peer);
         auto *connection = new Connection(fd, std::move(peer), options_.max_request);
         connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
         connections_.push_back(connection);
