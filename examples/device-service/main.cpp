@@ -1,7 +1,7 @@
 /* rix-device-service: a reference ONVIF device service on librixutil.
  *
  *   rix-device-service --config FILE [--port PORT] [--threads N] [--root DIR]
- *                      [--interface NAME]
+ *                      [--interface NAME] [--https-port PORT]
  *   rix-device-service --version
  *
  * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
@@ -13,7 +13,9 @@
  * closes its connection (see bus_watch.h). --root sets RIXUTIL_ROOT, the directory
  * under which the library keeps its files, among them the service registry:
  * each instance on one machine needs a directory of its own. --interface names
- * the camera's network interface (eth0 by default). Prints
+ * the camera's network interface (eth0 by default). --https-port serves HTTPS
+ * too, on that loopback port (0: any free one; see http/tls_front.h), and
+ * prints "https URL" before the ready line. Prints
  * "ready URL" once it serves. */
 #include <cstdio>
 #include <string>
@@ -27,6 +29,7 @@
 #include "onvif/network_interface.h"
 #include "onvif/security.h"
 #include "http/server.h"
+#include "http/tls_front.h"
 #include "onvif/service_registration.h"
 #include "onvif/users.h"
 
@@ -41,6 +44,7 @@ gboolean quit(gpointer loop)
 }
 
 struct StopRequest {
+    rixdevice::TlsFront *tls;
     rixdevice::Server *server;
     GMainLoop *loop;
 };
@@ -54,6 +58,7 @@ gboolean quit_once(gpointer loop)
 gpointer stop_server(gpointer data)
 {
     auto *stop = static_cast<StopRequest *>(data);
+    stop->tls->stop();
     stop->server->stop();
     g_idle_add(quit_once, stop->loop);
     return nullptr;
@@ -64,6 +69,7 @@ struct Options {
     gchar *root = nullptr;
     gchar *interface = nullptr;
     gint port = 0;
+    gint https_port = -1;
     gint threads = 8;
     gboolean version = FALSE;
 
@@ -82,6 +88,8 @@ bool parse_options(int argc, char **argv, Options &options)
         {"port", 'p', 0, G_OPTION_ARG_INT, &options.port, "Loopback port to serve on (0: any free port)", "PORT"},
         {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads (default 8)", "N"},
         {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
+        {"https-port", 's', 0, G_OPTION_ARG_INT, &options.https_port,
+         "Loopback port to serve HTTPS on too (0: any free port)", "PORT"},
         {"interface", 'i', 0, G_OPTION_ARG_STRING, &options.interface, "The camera's network interface (eth0)",
          "NAME"},
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.version, "Print the version and exit", nullptr},
@@ -99,8 +107,9 @@ bool parse_options(int argc, char **argv, Options &options)
     }
     if (options.version)
         return true;
-    if (!options.config || argc != 1 || options.port < 0 || options.port > 65535 || options.threads < 1) {
-        std::fprintf(stderr, "rix-device-service: give --config FILE, a port from 0 to 65535 and 1 thread or more\n");
+    if (!options.config || argc != 1 || options.port < 0 || options.port > 65535 || options.https_port < -1 ||
+        options.https_port > 65535 || options.threads < 1) {
+        std::fprintf(stderr, "rix-device-service: give --config FILE, ports from 0 to 65535 and 1 thread or more\n");
         return false;
     }
     return true;
@@ -154,20 +163,25 @@ int main(int argc, char **argv)
     server_options.port = options.port;
     server_options.request_threads = options.threads;
     rixdevice::Server server;
-    if (!server.start(server_options, &error)) {
+    rixdevice::TlsFront tls;
+    if (!server.start(server_options, &error) ||
+        (options.https_port >= 0 && !tls.start(&server, options.https_port, server_options.max_connections, &error))) {
         std::fprintf(stderr, "rix-device-service: %s\n", error->message);
         g_error_free(error);
+        server.stop();
         status = 1;
     } else {
         std::string address = "http://127.0.0.1:" + std::to_string(server.port());
         rixdevice::queue_service_registration(address);
         rix_services_call_init();
+        if (options.https_port >= 0)
+            std::printf("https https://127.0.0.1:%d%s\n", tls.port(), rix_util_device_xaddr_path());
         std::printf("ready %s%s\n", address.c_str(), rix_util_device_xaddr_path());
         std::fflush(stdout);
         g_main_loop_run(loop);
         // Requests still running may need the main loop for their privileged
         // operations: it keeps turning until the request threads are done.
-        StopRequest stop = {&server, loop};
+        StopRequest stop = {&tls, &server, loop};
         GThread *stopper = g_thread_new("stop", stop_server, &stop);
         g_main_loop_run(loop);
         g_thread_join(stopper);

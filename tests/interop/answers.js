@@ -7,41 +7,49 @@
 
 const assert = require('node:assert/strict');
 const http = require('node:http');
+const https = require('node:https');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const recorded = [];
-let port = null;
 
-const request = http.request;
-http.request = function recordingRequest(...args) {
-  const outgoing = request.apply(this, args);
-  const sent = [];
-  const write = outgoing.write;
-  outgoing.write = function recordingWrite(chunk, ...rest) {
-    if (chunk)
-      sent.push(Buffer.from(chunk));
-    return write.call(this, chunk, ...rest);
+let ports = [];
+
+// Wraps @module's request function so that the answers to requests sent
+// to the daemon are recorded.
+function recordAnswers(module) {
+  const request = module.request;
+  module.request = function recordingRequest(...args) {
+    const outgoing = request.apply(this, args);
+    const sent = [];
+    const write = outgoing.write;
+    outgoing.write = function recordingWrite(chunk, ...rest) {
+      if (chunk)
+        sent.push(Buffer.from(chunk));
+      return write.call(this, chunk, ...rest);
+    };
+    const end = outgoing.end;
+    outgoing.end = function recordingEnd(chunk, ...rest) {
+      if (chunk && typeof chunk !== 'function')
+        sent.push(Buffer.from(chunk));
+      return end.call(this, chunk, ...rest);
+    };
+    outgoing.on('response', (response) => {
+      if (!ports.some((port) => outgoing.getHeader('host') === `127.0.0.1:${port}`))
+        return;
+      const chunks = [];
+      // A client may have set an encoding: the chunks are texts then.
+      response.on('data', (chunk) => chunks.push(Buffer.from(chunk)));
+      response.on('end', () => recorded.push({
+        request: requestName(Buffer.concat(sent).toString('utf8')),
+        answer: Buffer.concat(chunks).toString('utf8'),
+      }));
+    });
+    return outgoing;
   };
-  const end = outgoing.end;
-  outgoing.end = function recordingEnd(chunk, ...rest) {
-    if (chunk && typeof chunk !== 'function')
-      sent.push(Buffer.from(chunk));
-    return end.call(this, chunk, ...rest);
-  };
-  outgoing.on('response', (response) => {
-    if (port === null || outgoing.getHeader('host') !== `127.0.0.1:${port}`)
-      return;
-    const chunks = [];
-    // A client may have set an encoding: the chunks are texts then.
-    response.on('data', (chunk) => chunks.push(Buffer.from(chunk)));
-    response.on('end', () => recorded.push({
-      request: requestName(Buffer.concat(sent).toString('utf8')),
-      answer: Buffer.concat(chunks).toString('utf8'),
-    }));
-  });
-  return outgoing;
-};
+}
+recordAnswers(http);
+recordAnswers(https);
 
 // The request's body element, to name the answer by.
 function requestName(text) {
@@ -49,9 +57,10 @@ function requestName(text) {
   return body ? body[1] : `${text.slice(0, 60)}...`;
 }
 
-// Records the answers of the daemon on @daemonPort from now on.
-function record(daemonPort) {
-  port = daemonPort;
+// Records the answers of the daemon on @daemonPorts (its HTTP and HTTPS
+// ports) from now on.
+function record(...daemonPorts) {
+  ports = daemonPorts;
 }
 
 // Records an answer that a test read off a connection of its own.

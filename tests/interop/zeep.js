@@ -14,11 +14,13 @@ function available() {
 }
 
 // Resolves with { result } or { fault: { message, codes } } of @operation
-// called with @args (bytes as { base64 }) as @user.
-function call(camera, user, operation, args = {}, url = camera.url) {
+// called with @args (bytes as { base64 }) as @user, at @url with @env added
+// to the environment (REQUESTS_CA_BUNDLE for HTTPS).
+function call(camera, user, operation, args = {}, url = camera.url, env = {}) {
   return new Promise((resolve, reject) => {
     execFile(process.env.RIX_SCHEMA_PYTHON, [path.join(__dirname, 'zeep_client.py'), process.env.RIX_ONVIF_SCHEMAS,
-      url, user.username, user.password, operation, JSON.stringify(args)], { maxBuffer: 16 << 20 },
+      url, user.username, user.password, operation, JSON.stringify(args)],
+    { maxBuffer: 16 << 20, env: { ...process.env, ...env } },
     (error, stdout, stderr) => {
       if (error)
         return reject(new Error(`zeep_client.py ${operation}: ${stderr || error.message}`));

@@ -1,8 +1,9 @@
 // The simulated camera with rix-device-service on it, as the interop tests
 // and the demo's client session run it: a private dbus-daemon, the
 // simulator serving a scenario on it, and the daemon on a free loopback
-// port under a RIXUTIL_ROOT of its own (with the camera's media
-// configuration, media.conf beside this file), for one user whose password
+// port, and HTTPS on another, under a RIXUTIL_ROOT of its own (with the
+// camera's media configuration, media.conf beside this file, and its
+// certificate store), for one user whose password
 // is made up for the run. stop() ends everything it started and reports how the
 // daemon ended.
 'use strict';
@@ -103,15 +104,21 @@ async function startCamera(options = {}) {
       `[${level}]\n${Object.entries(users).map(([name, password]) => `${name}=${password}\n`).join('')}`).join(''),
     { mode: 0o600 });
     const daemon = spawn(required('RIX_DEVICE_SERVICE'),
-      ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root'), '--interface', 'lo'],
+      ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root'), '--interface', 'lo',
+        '--https-port', '0'],
       { env, stdio: ['ignore', 'pipe', 'inherit'] });
     children.push(daemon);
     camera.daemon = daemon;
-    camera.url = await waitForLine(daemon, daemon.stdout,
-      (line) => (line.startsWith('ready ') ? line.slice(6) : null), 'rix-device-service');
+    // The HTTPS address comes first ("https URL"), then "ready URL".
+    camera.url = await waitForLine(daemon, daemon.stdout, (line) => {
+      if (line.startsWith('https '))
+        camera.httpsUrl = line.slice(6);
+      return line.startsWith('ready ') ? line.slice(6) : null;
+    }, 'rix-device-service');
     const url = new URL(camera.url);
     camera.hostname = url.hostname;
     camera.port = Number(url.port);
+    camera.httpsPort = Number(new URL(camera.httpsUrl).port);
     camera.path = url.pathname;
     camera.env = env;
   } catch (error) {

@@ -29,6 +29,7 @@ struct Connection {
 
     int fd;
     std::string peer;         // the client's address, as bytes
+    std::string address;      // the start of its answers' URLs; empty: the server's
     Phase phase = Phase::Reading;
     std::string input;        // bytes received and not yet framed
     RequestFramer framer;
@@ -80,6 +81,16 @@ bool is_idle(const Connection *connection)
     return recv(connection->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
 }
 
+// Makes @address the start of the URLs in the answers of @soap.
+void answer_with_address(struct soap *soap, const std::string &address)
+{
+    char *current = rix_get_wsscheme_addr_userdata(soap);
+    if (current && address == current)
+        return;
+    g_free(current);
+    rix_set_wsscheme_addr_userdata(soap, g_strdup(address.c_str()));
+}
+
 void send_now(int fd, const std::string &text)
 {
     // Best effort: the peer of a refused connection may be gone already.
@@ -120,7 +131,7 @@ bool Server::start(const ServerOptions &options, GError **error)
     port_ = ntohs(reinterpret_cast<struct sockaddr_in *>(&bound)->sin_port);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
-    std::string address = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
+    address_ = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
     requests_ = g_async_queue_new();
     // The request contexts are copied before any thread uses the listener.
     for (int i = 0; i < options.request_threads; i++) {
@@ -128,7 +139,7 @@ bool Server::start(const ServerOptions &options, GError **error)
         worker->soap->user = nullptr;
         prepare_request_context(worker->soap);
         rix_create_soap_userdata(worker->soap);
-        rix_set_wsscheme_addr_userdata(worker->soap, g_strdup(address.c_str()));
+        rix_set_wsscheme_addr_userdata(worker->soap, g_strdup(address_.c_str()));
         workers_.push_back(worker);
     }
     for (Worker *worker : workers_)
@@ -163,6 +174,9 @@ void Server::stop()
     }
     connections_.clear();
     served_.clear();
+    for (Adopted &connection : adopted_)
+        close(connection.fd);
+    adopted_.clear();
     g_async_queue_unref(requests_);
     close(wake_fd_);
     soap_destroy(listener_);
@@ -183,6 +197,7 @@ void Server::watch_connections()
     std::vector<Connection *> watched;
     while (!stopping_) {
         take_back_served();
+        take_adopted();
         fds.clear();
         watched.clear();
         // Out of descriptors, the listener stays readable: it rests a moment.
@@ -252,23 +267,50 @@ void Server::accept_connections()
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        // Refused connections linger a moment so that their answer is read;
-        // past twice the limit they are closed at once (and none is closed
-        // to make room for them).
-        size_t held = std::count_if(connections_.begin(), connections_.end(),
-                                    [](Connection *connection) { return connection->fd >= 0; });
-        if (held >= 2 * static_cast<size_t>(options_.max_connections)) {
-            close(fd);
-            continue;
-        }
-        std::string peer = peer_of(address);
-        bool room = make_room(peer);
-        auto *connection = new Connection(fd, std::move(peer), options_.max_request);
-        connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
-        connections_.push_back(connection);
-        if (!room)
-            answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
+        add_connection(fd, peer_of(address), {});
     }
+}
+
+void Server::add_connection(int fd, std::string peer, const std::string &address)
+{
+    // Refused connections linger a moment so that their answer is read;
+    // past twice the limit they are closed at once (and none is closed to
+    // make room for them).
+    size_t held = std::count_if(connections_.begin(), connections_.end(),
+                                [](Connection *connection) { return connection->fd >= 0; });
+    if (held >= 2 * static_cast<size_t>(options_.max_connections)) {
+        close(fd);
+        return;
+    }
+    bool room = make_room(peer);
+    auto *connection = new Connection(fd, std::move(peer), options_.max_request);
+    connection->address = address;
+    connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
+    connections_.push_back(connection);
+    if (!room)
+        answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
+}
+
+void Server::adopt(int fd, const struct sockaddr_storage &peer, const std::string &address)
+{
+    {
+        std::lock_guard<std::mutex> lock(served_lock_);
+        adopted_.push_back({fd, peer_of(peer), address});
+    }
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_fd_, &one, sizeof one);
+    (void)ignored;
+}
+
+void Server::take_adopted()
+{
+    std::vector<Adopted> adopted;
+    {
+        std::lock_guard<std::mutex> lock(served_lock_);
+        adopted.swap(adopted_);
+    }
+    for (Adopted &connection : adopted)
+        add_connection(connection.fd, std::move(connection.peer), connection.address);
 }
 
 // Whether a new connection from @peer fits: past the limit of its address,
@@ -471,6 +513,7 @@ gpointer Server::request_thread(gpointer data)
         if (connection == &g_stop_marker)
             break;
         rix_util_reset_rix_quit_timer();
+        answer_with_address(worker->soap, connection->address.empty() ? server->address_ : connection->address);
         int keep_alive = server->stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
         if (connection->job == Connection::Job::Oversize) {
             refuse_oversize(worker->soap, connection->fd, connection->output);

@@ -21,6 +21,7 @@
 #include <glib.h>
 
 struct soap;
+struct sockaddr_storage;
 
 namespace rixdevice {
 
@@ -49,6 +50,10 @@ public:
     bool start(const ServerOptions &options, GError **error);
     // The bound port.
     int port() const { return port_; }
+    // Takes @fd, a connected socket of another front (for instance TLS's
+    // plain side), as a connection of @peer whose answers name @address
+    // ("https://127.0.0.1:PORT"). Any thread.
+    void adopt(int fd, const struct sockaddr_storage &peer, const std::string &address);
     // Stops accepting, lets the request threads finish the requests they
     // have, closes every connection and joins the threads; harmless when not
     // started.
@@ -64,6 +69,8 @@ private:
     static gpointer request_thread(gpointer worker);
     void watch_connections();
     void accept_connections();
+    void add_connection(int fd, std::string peer, const std::string &address);
+    void take_adopted();
     bool make_room(const std::string &peer);
     void read_from(Connection *connection);
     void write_to(Connection *connection);
@@ -74,6 +81,7 @@ private:
     void served(Connection *connection);
 
     ServerOptions options_;
+    std::string address_;                   // the start of the URLs of plain connections
     struct soap *listener_ = nullptr;
     int port_ = 0;
     int wake_fd_ = -1;
@@ -82,6 +90,12 @@ private:
     std::vector<Connection *> connections_; // the connection thread's
     std::mutex served_lock_;
     std::vector<Connection *> served_;      // handed back by request threads
+    struct Adopted {
+        int fd;
+        std::string peer;
+        std::string address;
+    };
+    std::vector<Adopted> adopted_;          // under served_lock_
     GAsyncQueue *requests_ = nullptr;       // connections with a whole request
     GThread *watcher_ = nullptr;
     std::vector<Worker *> workers_;

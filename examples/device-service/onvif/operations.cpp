@@ -3,6 +3,8 @@
 // (device parameters, the service registry and its capability producers,
 // the fault builders). The I/O operations are in io_operations.cpp.
 #include "onvif/device_information.h"
+
+#include <cstring>
 #include "rixsoapH.h"
 #include "rixutil.h"
 #include "onvif/capabilities.h"
@@ -25,6 +27,20 @@ struct tt__DateTime *date_time(struct soap *soap, GDateTime *when)
     record->Date->Month = g_date_time_get_month(when);
     record->Date->Day = g_date_time_get_day_of_month(when);
     return record;
+}
+
+// @xaddr of the registry with the scheme and address that the request came
+// to: a client over HTTPS is answered https:// addresses.
+char *request_url(struct soap *soap, const char *xaddr)
+{
+    const char *scheme_end = xaddr ? std::strstr(xaddr, "://") : nullptr;
+    const char *path = scheme_end ? std::strchr(scheme_end + 3, '/') : nullptr;
+    if (!path)
+        return xsoap_strdup(soap, xaddr);
+    char *url = rix_util_build_http_url(soap, path);
+    char *copy = xsoap_strdup(soap, url);
+    g_free(url);
+    return copy;
 }
 
 } // namespace
@@ -58,7 +74,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetServices(struct soap *soap, struct _tds__Get
         RixServiceInfo *info = g_array_index(services, RixServiceInfo *, i);
         struct tds__Service *service = &response->Service[i];
         service->Namespace = xsoap_strdup(soap, info->namespace_uri);
-        service->XAddr = xsoap_strdup(soap, info->onvif_xaddr);
+        service->XAddr = request_url(soap, info->onvif_xaddr);
         if (info->capabilities) {
             service->Capabilities = new_record<struct _tds__Service_Capabilities>(soap);
             service->Capabilities->__any = xsoap_strdup(soap, static_cast<char *>(info->capabilities));
@@ -144,7 +160,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetCapabilities(struct soap *soap, struct _tds_
         streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = no;
     }
     if ((all || ptz) && has_ptz) {
-        char *url = rix_util_build_http_url(soap, rix_util_media_xaddr_path());
+        char *url = rix_util_build_http_url(soap, rix_util_ptz_xaddr_path());
         capabilities->PTZ = new_record<struct tt__PTZCapabilities>(soap);
         capabilities->PTZ->XAddr = xsoap_strdup(soap, url);
         g_free(url);

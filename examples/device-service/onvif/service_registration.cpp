@@ -89,7 +89,7 @@ void register_services()
     // move; it has no capabilities of its own here.
     g_ptz_registered = ptz_offered();
     if (g_ptz_registered)
-        register_service(kPtzNamespace, rix_util_media_xaddr_path(), nullptr, kPtzFile);
+        register_service(kPtzNamespace, rix_util_ptz_xaddr_path(), nullptr, kPtzFile);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// HTTPS beside HTTP: each client that speaks it gets over TLS the answers
+// it gets in the clear, with https:// addresses; TLS before 1.2 and a
+// cipher suite outside the camera's list are refused in the handshake.
+'use strict';
+
+const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const https = require('node:https');
+const net = require('node:net');
+const path = require('node:path');
+const tls = require('node:tls');
+const { after, before, describe, it } = require('node:test');
+
+require('./prerequisites').need(['onvif', 'onvif-nvt', 'xml2js']);
+const { Cam } = require('onvif');
+const NvtCore = require('onvif-nvt/dist/modules/core');
+
+const { startCamera, source } = require('../../examples/device-service/harness/camera');
+const answers = require('./answers');
+const zeep = require('./zeep');
+
+const CERTIFICATE_FILE = path.join(source, 'examples', 'device-service', 'harness', 'tls', 'https-server.pem');
+const CERTIFICATE = fs.readFileSync(CERTIFICATE_FILE, 'utf8');
+
+function promised(object, method, ...args) {
+  return new Promise((resolve, reject) => {
+    object[method](...args, (error, result, xml) => (error ? reject(Object.assign(error, { xml })) : resolve(result)));
+  });
+}
+
+// Resolves with the protocol and cipher of a handshake with @options, or
+// rejects with its error.
+function handshake(camera, options) {
+  return new Promise((resolve, reject) => {
+    const socket = tls.connect({ host: '127.0.0.1', port: camera.httpsPort, ca: CERTIFICATE, ...options }, () => {
+      const result = { protocol: socket.getProtocol(), cipher: socket.getCipher().standardName };
+      socket.end();
+      resolve(result);
+    });
+    socket.on('error', reject);
+  });
+}
+
+describe('the device service over HTTPS', () => {
+  let camera;
+  const agentCa = https.globalAgent.options.ca;
+  before(async () => {
+    camera = await startCamera();
+    answers.record(camera.port, camera.httpsPort);
+    // node-onvif and onvif-nvt send through Node's default agent: it trusts
+    // the camera's certificate for this run.
+    https.globalAgent.options.ca = CERTIFICATE;
+  });
+  after(async () => {
+    https.globalAgent.options.ca = agentCa;
+    answers.assertValid();
+    assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+  });
+
+  it('serves npm onvif\'s whole session, with https:// addresses', async () => {
+    const cam = new Cam({ hostname: camera.hostname, port: camera.httpsPort, path: camera.path, autoconnect: false,
+      timeout: 5000, username: camera.username, password: camera.password, useSecure: true,
+      secureOpts: { ca: CERTIFICATE } });
+    await promised(cam, 'connect');
+    assert.equal(cam.uri.device.href, camera.httpsUrl);
+    assert.equal(cam.uri.media.protocol, 'https:');
+    assert.deepEqual(cam.profiles.map((p) => p.$.token), ['profile_1_h264', 'profile_1_jpeg']);
+    const information = await promised(cam, 'getDeviceInformation');
+    assert.equal(information.serialNumber, 'ACCC8E000001');
+    const [lo] = await promised(cam, 'getNetworkInterfaces');
+    assert.equal(lo.$.token, 'lo');
+  });
+
+  // node-onvif sends its SOAP requests with Node's HTTP module only: it
+  // speaks no HTTPS.
+  it('answers onvif-nvt and zeep the same as over HTTP', async () => {
+    const nvt = new NvtCore();
+    nvt.init(new URL(camera.httpsUrl), camera.username, camera.password);
+    const clear = new NvtCore();
+    clear.init(new URL(camera.url), camera.username, camera.password);
+    assert.deepEqual((await nvt.getDeviceInformation()).data, (await clear.getDeviceInformation()).data);
+    const services = (await nvt.getServices(false)).data.GetServicesResponse.Service;
+    assert.ok(services.every((s) => s.XAddr.startsWith(`https://127.0.0.1:${camera.httpsPort}/`)),
+      JSON.stringify(services.map((s) => s.XAddr)));
+    const hostname = (await nvt.getHostname()).data.GetHostnameResponse.HostnameInformation;
+    assert.equal(hostname.FromDHCP, 'false');
+    const certificates = (await nvt.getCertificates()).data.GetCertificatesResponse.NvtCertificate;
+    assert.equal(certificates.Certificate.Data, new crypto.X509Certificate(CERTIFICATE).raw.toString('base64'),
+      'the certificate it is served with is the one of the set');
+
+    if (zeep.available()) {
+      const answer = await zeep.call(camera, { username: camera.username, password: camera.password },
+        'GetDeviceInformation', {}, camera.httpsUrl, { REQUESTS_CA_BUNDLE: CERTIFICATE_FILE });
+      assert.equal(answer.result.SerialNumber, 'ACCC8E000001');
+    }
+  });
+
+  it('speaks TLS 1.2 and 1.3 with the suites of its list, and refuses the rest in the handshake', async () => {
+    assert.deepEqual(await handshake(camera, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES128-GCM-SHA256' }),
+      { protocol: 'TLSv1.2', cipher: 'TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256' });
+    assert.equal((await handshake(camera, { minVersion: 'TLSv1.3' })).protocol, 'TLSv1.3');
+    for (const options of [
+      { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES128-SHA' }, // CBC, outside the list
+      { maxVersion: 'TLSv1.2', ciphers: 'AES128-GCM-SHA256' },      // no forward secrecy
+      { minVersion: 'TLSv1.1', maxVersion: 'TLSv1.1', ciphers: 'ALL:@SECLEVEL=0' },
+    ])
+      await assert.rejects(handshake(camera, options), /handshake failure|protocol version|unsupported protocol|no ciphers/i,
+        JSON.stringify(options));
+    // The camera serves on.
+    assert.equal((await handshake(camera, {})).protocol, 'TLSv1.3');
+  });
+
+  it('closes a connection that never begins its handshake after the idle time', async () => {
+    const started = Date.now();
+    const socket = net.connect(camera.httpsPort, '127.0.0.1');
+    await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('still open after 6 s')), 6000);
+      socket.on('close', () => { clearTimeout(timer); resolve(); });
+      socket.on('error', () => {});
+    });
+    assert.ok(Date.now() - started >= 1500, 'not before the idle time');
+  });
+});
