@@ -8,6 +8,8 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const https = require('node:https');
 const net = require('node:net');
+const os = require('node:os');
+const { spawn } = require('node:child_process');
 const path = require('node:path');
 const tls = require('node:tls');
 const { after, before, describe, it } = require('node:test');
@@ -121,4 +123,57 @@ describe('the device service over HTTPS', () => {
     });
     assert.ok(Date.now() - started >= 1500, 'not before the idle time');
   });
+});
+
+describe('what HTTPS starts with', () => {
+  let camera;
+  let run;
+  before(async () => {
+    camera = await startCamera();
+    run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-https-'));
+  });
+  after(async () => {
+    fs.rmSync(run, { recursive: true, force: true });
+    assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+  });
+
+  // Starts a second daemon on the camera with a root of its own, the
+  // camera's certificate store and key changed by @change(root); resolves
+  // with its exit status and what it wrote to stderr.
+  function startWith(change) {
+    const root = fs.mkdtempSync(path.join(run, 'root-'));
+    fs.cpSync(path.join(camera.run, 'root', 'var', 'lib', 'certset'), path.join(root, 'var', 'lib', 'certset'),
+      { recursive: true });
+    fs.cpSync(path.join(camera.run, 'root', 'etc', 'rix-device-service'), path.join(root, 'etc', 'rix-device-service'),
+      { recursive: true });
+    change(root);
+    const users = path.join(root, 'users.conf');
+    fs.writeFileSync(users, '[Administrator]\nadmin=secret\n', { mode: 0o600 });
+    return new Promise((resolve) => {
+      const daemon = spawn(process.env.RIX_DEVICE_SERVICE, ['--config', users, '--root', root, '--https-port', '0'],
+        { env: camera.env, stdio: ['ignore', 'ignore', 'pipe'] });
+      let stderr = '';
+      daemon.stderr.on('data', (data) => { stderr += data; });
+      daemon.on('exit', (code) => resolve({ code, stderr }));
+    });
+  }
+  const etc = (root, file) => path.join(root, 'etc', 'rix-device-service', file);
+
+  const refusals = {
+    'a cipher suite that OpenSSL does not know': [(root) => fs.writeFileSync(etc(root, 'https.conf'),
+      '[TLS]\nCiphers=TLS_AES_128_GCM_SHA256;ECDHE-ECDSA-AES128-gcm-sha256;\n'), /https\.conf names a cipher suite/],
+    'an empty cipher list': [(root) => fs.writeFileSync(etc(root, 'https.conf'), '[TLS]\nCiphers=\n'),
+      /https\.conf names a cipher suite/],
+    'a key that others may read': [(root) => fs.chmodSync(etc(root, 'https.key'), 0o640), /https\.key must be a file/],
+    'a missing key': [(root) => fs.rmSync(etc(root, 'https.key')), /https\.key must be a file/],
+    'a set without a certificate': [(root) => fs.writeFileSync(path.join(root, 'var', 'lib', 'certset', 'sets', 'https.set'),
+      '[CertificateSet]\nCACertificates=root-ca;\n'), /certificate set "https" has no certificate/],
+  };
+  for (const [name, [change, message]] of Object.entries(refusals)) {
+    it(`refuses to start with ${name}`, async () => {
+      const { code, stderr } = await startWith(change);
+      assert.equal(code, 1, stderr);
+      assert.match(stderr, message);
+    });
+  }
 });
