@@ -169,6 +169,36 @@ describe('what HTTPS starts with', () => {
     'a set without a certificate': [(root) => fs.writeFileSync(path.join(root, 'var', 'lib', 'certset', 'sets', 'https.set'),
       '[CertificateSet]\nCACertificates=root-ca;\n'), /certificate set "https" has no certificate/],
   };
+  it('speaks only the suites that its https.conf names', async () => {
+    const root = fs.mkdtempSync(path.join(run, 'listed-'));
+    fs.cpSync(path.join(camera.run, 'root'), root, { recursive: true });
+    fs.writeFileSync(etc(root, 'https.conf'), '[TLS]\nCiphers=ECDHE-ECDSA-AES256-GCM-SHA384;\n');
+    const users = path.join(root, 'users.conf');
+    fs.writeFileSync(users, '[Administrator]\nadmin=secret\n', { mode: 0o600 });
+    const daemon = spawn(process.env.RIX_DEVICE_SERVICE, ['--config', users, '--root', root, '--https-port', '0'],
+      { env: camera.env, stdio: ['ignore', 'pipe', 'inherit'] });
+    try {
+      const port = await new Promise((resolve, reject) => {
+        let out = '';
+        daemon.stdout.on('data', (data) => {
+          out += data;
+          const found = /^https https:\/\/127\.0\.0\.1:(\d+)\//m.exec(out);
+          if (found)
+            resolve(Number(found[1]));
+        });
+        daemon.on('exit', (code) => reject(new Error(`ended with ${code}`)));
+      });
+      const listed = { httpsPort: port };
+      assert.equal((await handshake(listed, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES256-GCM-SHA384' })).cipher,
+        'TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384');
+      await assert.rejects(handshake(listed, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES128-GCM-SHA256' }));
+      await assert.rejects(handshake(listed, { minVersion: 'TLSv1.3' }), 'no TLS 1.3 suite is listed');
+    } finally {
+      daemon.kill('SIGTERM');
+      await new Promise((resolve) => (daemon.exitCode !== null ? resolve() : daemon.once('exit', resolve)));
+    }
+  });
+
   for (const [name, [change, message]] of Object.entries(refusals)) {
     it(`refuses to start with ${name}`, async () => {
       const { code, stderr } = await startWith(change);

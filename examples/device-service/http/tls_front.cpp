@@ -101,12 +101,13 @@ bool load_ciphers(SSL_CTX *context, GError **error)
     }
     g_strfreev(split);
     g_free(joined);
-    // An empty list switches that protocol's suites off.
+    // A list without names of one protocol leaves that protocol out.
     bool ok = SSL_CTX_set_ciphersuites(context, suites.c_str()) == 1 &&
-              (ciphers.empty() ? SSL_CTX_set_max_proto_version(context, TLS1_3_VERSION) == 1
-                               : SSL_CTX_set_cipher_list(context, ciphers.c_str()) == 1);
-    if (ciphers.empty())
-        SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
+              (ciphers.empty() || SSL_CTX_set_cipher_list(context, ciphers.c_str()) == 1);
+    if (ok && ciphers.empty())
+        ok = SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION) == 1;
+    if (ok && suites.empty())
+        ok = SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1;
     return ok || fail(error, "the cipher suites of %s cannot be set: %s", path);
 }
 
