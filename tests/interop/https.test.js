@@ -193,6 +193,7 @@ describe('what HTTPS starts with', () => {
         'TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384');
       await assert.rejects(handshake(listed, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES128-GCM-SHA256' }));
       await assert.rejects(handshake(listed, { minVersion: 'TLSv1.3' }), 'no TLS 1.3 suite is listed');
+      assert.equal((await handshake(listed, {})).protocol, 'TLSv1.2', 'a client that offers 1.3 too gets 1.2');
     } finally {
       daemon.kill('SIGTERM');
       await new Promise((resolve) => (daemon.exitCode !== null ? resolve() : daemon.once('exit', resolve)));
