@@ -2,7 +2,9 @@
 """The programs' and the tools' answers to what a user may type wrong: each
 case runs one command and checks its exit status and a text of its output.
 
-    bad_input.py SOURCE_ROOT VERSION NAME=PROGRAM...
+    bad_input.py programs|tools SOURCE_ROOT VERSION NAME=PROGRAM...
+
+with the cases of the programs named, or of the tools.
 
 A tool that got past its argument checks would start building: the tools
 run with a PATH whose meson and ninja fail at once, so that such a case
@@ -13,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-source_root, version = sys.argv[1], sys.argv[2]
-programs = dict(arg.split('=', 1) for arg in sys.argv[3:])
+group, source_root, version = sys.argv[1:4]
+programs = dict(arg.split('=', 1) for arg in sys.argv[4:])
 wrapper = os.environ.get('RIXTEST_PROGRAM_WRAPPER', '').split()
 work = tempfile.mkdtemp(prefix='rix-bad-input-')
 no_bus = 'unix:path=' + os.path.join(work, 'no-bus')
@@ -129,6 +131,8 @@ env_cases = [
 
 def run(case):
     name, args, status, text, *extra = case
+    if name.startswith('tools/') != (group == 'tools'):
+        return None
     if name.startswith('tools/'):
         command = [os.path.join(source_root, name)] + args
         env = dict(tool_env, **(extra[0] if extra else {}))
@@ -153,5 +157,5 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
     failures = [f for f in pool.map(run, cases + env_cases) if f]
 for failure in failures:
     print('FAIL', failure)
-print(f'{len(cases) + len(env_cases) - len(failures)} cases as expected, {len(failures)} not')
+print(f'{group}: every case as expected' if not failures else f'{group}: {len(failures)} cases not as expected')
 sys.exit(1 if failures else 0)
