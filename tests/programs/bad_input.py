@@ -11,6 +11,7 @@ run with a PATH whose meson and ninja fail at once, so that such a case
 fails quickly instead."""
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -123,6 +124,21 @@ for stub in ('meson', 'ninja', 'npm'):
 tool_env = dict(os.environ, PATH=stubs + os.pathsep + os.environ['PATH'])
 tool_env.pop('RIX_CHECK_SOAK_SECONDS', None)
 tool_env.pop('RIX_CHECK_FUZZ_SECONDS', None)
+# A schema folder checked against the project's sums: an empty one lacks
+# every file; a copy of the real one (in the onvif configuration) passes,
+# and fails once a file is gone and another changed.
+cases.append(('tools/onvif-schemas', ['check', stubs], 1, 'missing: ver10/schema/onvif.xsd'))
+schemas = os.environ.get('RIX_ONVIF_SCHEMAS')
+if schemas and group == 'tools':
+    damaged = os.path.join(work, 'schemas')
+    shutil.copytree(schemas, damaged)
+    os.remove(os.path.join(damaged, 'external', 'xml.xsd'))
+    with open(os.path.join(damaged, 'ver10', 'deviceio.wsdl'), 'a') as f:
+        f.write('\n')
+    cases += [('tools/onvif-schemas', ['check', schemas], 0, 'all as kept'),
+              ('tools/onvif-schemas', ['check', damaged], 1,
+               'missing: external/xml.xsd\ndifferent: ver10/deviceio.wsdl\n')]
+
 env_cases = [
     ('tools/check', [], 2, 'RIX_CHECK_SOAK_SECONDS must be a whole number', {'RIX_CHECK_SOAK_SECONDS': 'abc'}),
     ('tools/check', [], 2, 'RIX_CHECK_FUZZ_SECONDS must be a whole number', {'RIX_CHECK_FUZZ_SECONDS': '0'}),
@@ -153,8 +169,44 @@ def run(case):
     return None
 
 
+def spdx_lines():
+    """tools/spdx in a repository of its own: the files it lists, and the
+    line it adds in each language's comment form."""
+    repo = os.path.join(work, 'spdx')
+    os.makedirs(os.path.join(repo, 'tools'))
+    os.makedirs(os.path.join(repo, 'sub'))
+    shutil.copy(os.path.join(source_root, 'tools', 'spdx'), os.path.join(repo, 'tools', 'spdx'))
+    files = {
+        'a.c': ('int a;\n', '/* SPDX-License-Identifier: MIT */\nint a;\n'),
+        'b.py': ('#!/usr/bin/env python3\nprint()\n', '#!/usr/bin/env python3\n# SPDX-License-Identifier: MIT\nprint()\n'),
+        'c.js': ('x();\n', '// SPDX-License-Identifier: MIT\nx();\n'),
+        'sub/meson.build': ("project('x')\n", "# SPDX-License-Identifier: MIT\nproject('x')\n"),
+        'd.h': ('// SPDX-License-Identifier: MIT\n', '// SPDX-License-Identifier: MIT\n'),
+        'data.json': ('{}\n', '{}\n'),
+    }
+    for name, (before, _) in files.items():
+        with open(os.path.join(repo, name), 'w') as f:
+            f.write(before)
+    subprocess.run(['git', 'init', '-q', repo], check=True)
+    spdx = os.path.join(repo, 'tools', 'spdx')
+    listed = subprocess.run([spdx, 'check'], capture_output=True, text=True)
+    if listed.returncode != 1 or listed.stdout.split() != ['a.c', 'b.py', 'c.js', 'sub/meson.build', 'tools/spdx']:
+        return [f'tools/spdx check: exit {listed.returncode}, listed {listed.stdout.split()}']
+    subprocess.run([spdx, 'add'], check=True, capture_output=True)
+    failures = []
+    for name, (_, after) in files.items():
+        with open(os.path.join(repo, name)) as f:
+            if f.read() != after:
+                failures.append(f'tools/spdx add: {name} is not {after!r}')
+    if subprocess.run([spdx, 'check'], capture_output=True).returncode != 0:
+        failures.append('tools/spdx check: still failing after add')
+    return failures
+
+
 with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
     failures = [f for f in pool.map(run, cases + env_cases) if f]
+if group == 'tools':
+    failures += spdx_lines()
 for failure in failures:
     print('FAIL', failure)
 print(f'{group}: every case as expected' if not failures else f'{group}: {len(failures)} cases not as expected')
