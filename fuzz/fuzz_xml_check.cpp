@@ -3,7 +3,8 @@
  * rules are the check's own, without a document type declaration or an
  * encoding other than UTF-8 (which the check refuses and libxml2 reads) and
  * without NUL (which libxml2 takes for the end), both must agree: the check
- * takes a body exactly when libxml2 finds it well-formed. */
+ * takes a body exactly when libxml2 finds it well-formed, but that it may
+ * refuse what libxml2 finds wrong only in its namespaces. */
 #include <cctype>
 
 #include <libxml/parser.h>
@@ -15,17 +16,22 @@ namespace {
 
 void ignore(void *, xmlErrorPtr) {}
 
-bool well_formed(const std::string &text)
+struct Reading {
+    bool well_formed;
+    bool namespaces_well_formed;
+};
+
+Reading read_by_libxml2(const std::string &text)
 {
     xmlSetStructuredErrorFunc(nullptr, ignore);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    bool ok = doc && context->wellFormed;
+    Reading reading = {doc && context->wellFormed, doc && context->nsWellFormed};
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
-    return ok;
+    return reading;
 }
 
 bool is_ascii(const std::string &text)
@@ -67,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         names_other_encoding(text))
         return 0;
     bool accepted = verdict == rixdevice::XmlVerdict::Accepted || verdict == rixdevice::XmlVerdict::Soap11Envelope;
-    rixfuzz::require(accepted == well_formed(text), accepted ? "the check takes only well-formed XML"
-                                                             : "the check takes all well-formed XML",
-                     text);
+    Reading reading = read_by_libxml2(text);
+    if (accepted)
+        rixfuzz::require(reading.well_formed, "the check takes only well-formed XML", text);
+    else // a namespace declared twice is an attribute given twice, an error of namespaces to libxml2
+        rixfuzz::require(!reading.well_formed || !reading.namespaces_well_formed, "the check takes all well-formed XML",
+                         text);
     return 0;
 }
