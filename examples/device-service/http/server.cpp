@@ -521,7 +521,7 @@ gpointer Server::request_thread(gpointer data)
         } else {
             connection->keep = serve_request(worker->soap, connection->fd, connection->request,
                                              connection->request_header_size, keep_alive, connection->output);
-            connection->request.clear();
+            connection->request = std::string(); // an idle connection holds no request's memory
         }
         connection->served++;
         server->served(connection);
