@@ -1237,10 +1237,12 @@ RIXUTIL_API gboolean rix_set_digital_input_options(const struct tt__DigitalInput
  * @failure FALSE for a token that names no output, a missing mode (or, for
  * a monostable relay, delay time) parameter, or a refused change (after the
  * warning `StartActionSequence error: <reason>`, or without one when no
- * proxy of the service can be made). A monostable relay whose stored delay
- * time is not from 1 to 10000 s is not made active: FALSE after the warning
+ * proxy of the service can be made). A monostable relay is held active for
+ * any stored delay time whose milliseconds fit a 32-bit step (1 to
+ * 2147483 s, longer than the 1 to 10000 s its options offer a client);
+ * with any other, nothing is sent and FALSE comes after the warning
  * `rix_set_relay_output: delay time "<stored>" of relay <token> is not from
- * 1 to 10000 s`; it can still be made inactive.
+ * 1 to 2147483 s`. It can always be made inactive.
  */
 RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active) RIX_NOEXCEPT;
 
@@ -1257,19 +1259,23 @@ RIXUTIL_API gboolean rix_set_relay_output(const char *token, int active) RIX_NOE
  * context memory of @p soap (required).
  * @threads any thread but the main-loop thread. Two changes of one relay at
  * once may interleave their writes.
- * @failure one fault in @p soap and FALSE, with the relay's settings as they
- * were: the request and the relay's present state are checked before
- * anything is written, and the writes of a change that fails later are
- * written back (a setting that cannot be, is logged as
- * `rix_set_relay_output_settings: <parameter> not restored`):
- * - no port token, or no (or an empty) active state parameter:
- *   device-management fault 32, ter:RelayToken;
+ * @failure one fault in @p soap and FALSE. The request is checked before
+ * anything is written; then the steps run in order (write the active state,
+ * the delay time, the mode; read the relay's present state; drive it) and
+ * the first that fails ends the call, leaving what was written before it
+ * (nothing is written back; a write whose call timed out may still land
+ * later):
+ * - no port token, or no (or an empty) active state parameter, which is
+ *   also what a parameter service that cannot be asked gives:
+ *   device-management fault 32, ter:RelayToken, nothing written;
  * - a DelayTime that is NULL, not a duration, with years or months, or out
- *   of range: device-management fault 30, ter:ModeError;
+ *   of range: device-management fault 30, ter:ModeError, nothing written;
+ * - a write of the active state, delay time or mode refused: generic fault
+ *   15, ter:Action;
  * - the present state not read: the warning
- *   `get_from_iocontrol: <port> error: <reason>` and generic fault 15;
- * - a write of the active state, delay time or mode refused, or the relay
- *   not driven: generic fault 15, ter:Action.
+ *   `get_from_iocontrol: <port> error: <reason>` and generic fault 15,
+ *   after the three writes;
+ * - the relay not driven: generic fault 15, after the three writes.
  */
 RIXUTIL_API gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
                                                    const struct tt__RelayOutputSettings *settings) RIX_NOEXCEPT;

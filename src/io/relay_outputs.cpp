@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "rixsoapH.h"
@@ -32,6 +31,8 @@ namespace {
 constexpr int kNoDelay = -1;
 constexpr int kMinimumDelay = 1;
 constexpr int kMaximumDelay = 10000;
+// The longest stored delay whose milliseconds fit the 32-bit step.
+constexpr int kLongestStoredDelay = G_MAXINT32 / 1000;
 
 namespace device_fault = rix::device_management_fault;
 namespace general_fault = rix::general_fault;
@@ -95,26 +96,16 @@ bool read_state(const rix::Port &port, gboolean *active)
     return true;
 }
 
-constexpr size_t kSettingCount = 3;
-
-// Writes back the first @written settings in @names to the texts they held
-// in @before; a setting that cannot be restored is logged.
-void restore_settings(const char *const (&names)[kSettingCount], const rix::CharPtr (&before)[kSettingCount],
-                      size_t written)
-{
-    while (written-- > 0) {
-        if (!before[written] || !write_parameter(names[written], before[written].get()))
-            RIX_LOG_WARNING("%srix_set_relay_output_settings: %s not restored", names[written]);
-    }
-}
-
-/* The steps of a settings change after the relay token was accepted, its
- * active state being @active_before; FALSE with the step's fault raised.
- * Everything that can be refused without a change is checked before the
- * first write, and the writes of a change that fails later are undone: a
- * fault leaves the relay as it was. */
+/* The steps of a settings change after the relay token was accepted; FALSE
+ * with the step's fault raised. The request is checked before the first
+ * write, so that a request refused for what it asks changes nothing. Then
+ * the three writes, and the relay's present state read just before it is
+ * driven again under the new settings, so that a monostable pulse that ends
+ * meanwhile is not restarted. A change that fails after its first write
+ * leaves what was written: writing the old settings back could itself fail,
+ * and could undo a concurrent change that has already succeeded. */
 bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParameters &names,
-                    const struct tt__RelayOutputSettings *settings, rix::CharPtr active_before)
+                    const struct tt__RelayOutputSettings *settings)
 {
     int seconds = 0;
     int parsed = settings->DelayTime ? rix_parse_xsd_duration(settings->DelayTime, &seconds) : -1;
@@ -122,29 +113,18 @@ bool apply_settings(struct soap *soap, const rix::Port &port, const RelayParamet
         soap_fault_device_management(soap, device_fault::kModeError, nullptr);
         return false;
     }
-    gboolean active = FALSE;
-    if (!read_state(port, &active)) {
-        soap_fault_generic(soap, general_fault::kActionFailed, nullptr);
-        return false;
-    }
-
     char delay_text[16];
     g_snprintf(delay_text, sizeof delay_text, "%d", seconds);
     bool bistable = stored_int(settings->Mode) != 0;
-    const char *const setting_names[kSettingCount] = {names.active, names.delay_time, names.mode};
-    const char *const values[kSettingCount] = {rix::contact_of_idle_state(stored_int(settings->IdleState)),
-                                               delay_text, bistable ? "bistable" : "monostable"};
-    const rix::CharPtr before[kSettingCount] = {std::move(active_before),
-                                                rix::CharPtr(rix_util_get_parameter(names.delay_time)),
-                                                rix::CharPtr(rix_util_get_parameter(names.mode))};
-    size_t written = 0;
-    while (written < kSettingCount && write_parameter(setting_names[written], values[written]))
-        written++;
-    if (written == kSettingCount && rix::relay_drive(port, active, bistable ? kNoDelay : seconds))
-        return true;
-    restore_settings(setting_names, before, written);
-    soap_fault_generic(soap, general_fault::kActionFailed, nullptr);
-    return false;
+    gboolean active = FALSE;
+    if (!write_parameter(names.active, rix::contact_of_idle_state(stored_int(settings->IdleState))) ||
+        !write_parameter(names.delay_time, delay_text) ||
+        !write_parameter(names.mode, bistable ? "bistable" : "monostable") || !read_state(port, &active) ||
+        !rix::relay_drive(port, active, bistable ? kNoDelay : seconds)) {
+        soap_fault_generic(soap, general_fault::kActionFailed, nullptr);
+        return false;
+    }
+    return true;
 }
 
 // The relays that @token (NULL: all) names.
@@ -202,12 +182,15 @@ gboolean rix_set_relay_output(const char *token, int active) noexcept
         if (!delay_time)
             return FALSE;
         delay = stored_delay(delay_time.get());
-        /* Only a corrupted parameter holds such a delay; driven with it, a
-         * monostable relay would stay active for good or get a negative step.
-         * Switching it off needs no delay and is always let through. */
-        if (active && (delay < kMinimumDelay || delay > kMaximumDelay)) {
+        /* The options' range is for what a client asks; other components of
+         * the camera may store longer delays, and any delay whose
+         * milliseconds fit the step is sent. Driven with any other, a
+         * monostable relay would stay active for good or get a zero,
+         * negative or wrapped step. Switching it off needs no delay and is
+         * always let through. */
+        if (active && (delay < kMinimumDelay || delay > kLongestStoredDelay)) {
             RIX_LOG_WARNING("%srix_set_relay_output: delay time \"%s\" of relay %s is not from %d to %d s",
-                            delay_time.get(), port->token(), kMinimumDelay, kMaximumDelay);
+                            delay_time.get(), port->token(), kMinimumDelay, kLongestStoredDelay);
             return FALSE;
         }
     }
@@ -230,7 +213,7 @@ gboolean rix_set_relay_output_settings(struct soap *soap, const char *token,
         soap_fault_device_management(soap, device_fault::kRelayToken, nullptr);
         return FALSE;
     }
-    return apply_settings(soap, *port, names, settings, std::move(active)) ? TRUE : FALSE;
+    return apply_settings(soap, *port, names, settings) ? TRUE : FALSE;
 }
 
 gboolean rix_get_relay_output(struct soap *soap, const char *token, struct tt__RelayOutputSettings *settings) noexcept

@@ -66,6 +66,10 @@ TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAsA32BitInt)
         {"4294967298", "[(true, 2000), (false, 0)]"},
         {"1", "[(true, 1000), (false, 0)]"},
         {"10000", "[(true, 10000000), (false, 0)]"},
+        // Longer than a client may ask, stored by another component: the
+        // milliseconds still fit the step.
+        {"20000", "[(true, 20000000), (false, 0)]"},
+        {"2147483", "[(true, 2147483000), (false, 0)]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -77,12 +81,12 @@ TEST_F(RelayOutputs, TheStoredDelayIsReadInBaseZeroAsA32BitInt)
     EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
-// A delay outside the accepted range would hold a monostable relay active
-// for good (-1) or give it a negative step: it is not made active, but it
-// can always be made inactive.
-TEST_F(RelayOutputs, AMonostableRelayWithAnInvalidStoredDelayIsNotMadeActive)
+// A delay whose milliseconds do not fit the 32-bit step would hold a
+// monostable relay active for good (-1) or give it a zero, negative or
+// wrapped step: it is not made active, but it can always be made inactive.
+TEST_F(RelayOutputs, AMonostableRelayWithAStoredDelayPastTheStepIsNotMadeActive)
 {
-    for (const char *stored : {"-1", "-5", "4294967295", "0", "10001", "2147484", "18446744073709551616"}) {
+    for (const char *stored : {"-1", "-5", "4294967295", "0", "2147484", "2147483648", "18446744073709551616"}) {
         SCOPED_TRACE(stored);
         sim.reset();
         add_relay(0, "monostable", stored);
@@ -91,7 +95,7 @@ TEST_F(RelayOutputs, AMonostableRelayWithAnInvalidStoredDelayIsNotMadeActive)
         EXPECT_EQ(io_calls(sim, "StartActionSequence"), Texts{});
         EXPECT_EQ(io_calls(sim, "SetState"), Texts{"(0, false)"});
         EXPECT_EQ(LogCapture::take(), Messages{warning(std::string("rix_set_relay_output: delay time \"") + stored +
-                                                       "\" of relay 0 is not from 1 to 10000 s")});
+                                                       "\" of relay 0 is not from 1 to 2147483 s")});
     }
 }
 
@@ -258,16 +262,34 @@ protected:
         return values;
     }
 
+    // The parameter writes and the I/O control calls, in the order made.
+    Texts steps() const
+    {
+        Texts texts;
+        for (const rixsim::Call &call : sim.calls()) {
+            if ((call.interface == kParameterInterface && call.method == "SimSetParameter") ||
+                call.interface == kIOControlInterface)
+                texts.push_back(call.method + " " + call.text);
+        }
+        return texts;
+    }
+
     rixtest::MainLoopThread main_loop_;
 };
 
+constexpr const char *kWriteActive = "SimSetParameter ('root.IOPort.I1.Output.Active', 'closed')";
+constexpr const char *kWriteDelay = "SimSetParameter ('root.IOPort.I1.Output.DelayTime', '7')";
+constexpr const char *kWriteMode = "SimSetParameter ('root.IOPort.I1.Output.Mode', 'monostable')";
+constexpr const char *kReadState = "GetState (1,)";
+constexpr const char *kSwitchOff = "SetState (1, false)";
+
+// The three writes, then the relay's state read just before it is driven.
 TEST_F(RelaySettings, TheSettingsAreWrittenAndTheStateAppliedAgain)
 {
     add_relay(1);
     EXPECT_TRUE(change(tt__RelayMode__Monostable, "PT7S", tt__RelayIdleState__open));
     EXPECT_EQ(relay_parameters(), (Texts{"monostable", "7", "closed"}));
-    EXPECT_EQ(io_calls(sim, "GetState"), Texts{"(1,)"});
-    EXPECT_EQ(io_calls(sim, "SetState"), Texts{"(1, false)"});
+    EXPECT_EQ(steps(), (Texts{kWriteActive, kWriteDelay, kWriteMode, kReadState, kSwitchOff}));
 
     // An active relay restarts under its new settings; a bistable one still
     // needs a valid delay time, and writes it.
@@ -289,56 +311,59 @@ TEST_F(RelaySettings, TheSettingsAreWrittenAndTheStateAppliedAgain)
     EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
-// A fault means nothing changed: what can be refused is refused before the
-// first write, and the writes of a change that fails later are undone.
-TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndChangesNothing)
+// What the request itself gets wrong is refused before the first write;
+// after that, the first step that fails (a refused write is in the log too)
+// ends the change and leaves what was written before it.
+TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndLeavesWhatWasWritten)
 {
+    const Texts before{"bistable", "5", "open"};
     const struct {
         const char *name;
         std::function<void(rixsim::Simulator &)> arrange;
         const char *delay_time;
         const char *fault;
         Texts parameters; // mode, delay time, active state afterwards
+        Texts steps;
         Messages messages;
     } cases[] = {
-        {"no active state", [](auto &s) { rixsim::remove_parameter(s, "root.IOPort.I1.Output.Active"); }, "PT7S",
-         kUnknownToken, {"bistable", "5", "(none)"}},
+        {"no active state", [](auto &s) { rixsim::remove_parameter(s, "root.IOPort.I1.Output.Active"); }, "PT7S", kUnknownToken,
+         {"bistable", "5", "(none)"}, {}},
         {"an empty active state", [](auto &s) { rixsim::set_parameter(s, "root.IOPort.I1.Output.Active", ""); }, "PT7S",
-         kUnknownToken, {"bistable", "5", ""}},
+         kUnknownToken, {"bistable", "5", ""}, {}},
+        {"0 s", nullptr, "PT0S", kBadDelay, before, {}},
+        {"10001 s", nullptr, "PT10001S", kBadDelay, before, {}},
+        {"10020 s", nullptr, "PT2H47M", kBadDelay, before, {}},
+        {"below a second", nullptr, "PT0.5S", kBadDelay, before, {}},
+        {"a year", nullptr, "P1Y", kBadDelay, before, {}},
+        {"a month", nullptr, "P1MT5S", kBadDelay, before, {}},
+        {"too large", nullptr, "P99999999D", kBadDelay, before, {}},
+        {"negative", nullptr, "-PT5S", kBadDelay, before, {}},
+        {"no duration", nullptr, "5", kBadDelay, before, {}},
+        {"no delay time", nullptr, nullptr, kBadDelay, before, {}},
         {"active state not written",
-         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Active", false); }, "PT7S",
-         kActionFailed, {"bistable", "5", "open"}},
-        {"0 s", nullptr, "PT0S", kBadDelay, {"bistable", "5", "open"}},
-        {"10001 s", nullptr, "PT10001S", kBadDelay, {"bistable", "5", "open"}},
-        {"10020 s", nullptr, "PT2H47M", kBadDelay, {"bistable", "5", "open"}},
-        {"below a second", nullptr, "PT0.5S", kBadDelay, {"bistable", "5", "open"}},
-        {"a year", nullptr, "P1Y", kBadDelay, {"bistable", "5", "open"}},
-        {"a month", nullptr, "P1MT5S", kBadDelay, {"bistable", "5", "open"}},
-        {"too large", nullptr, "P99999999D", kBadDelay, {"bistable", "5", "open"}},
-        {"negative", nullptr, "-PT5S", kBadDelay, {"bistable", "5", "open"}},
-        {"no duration", nullptr, "5", kBadDelay, {"bistable", "5", "open"}},
-        {"no delay time", nullptr, nullptr, kBadDelay, {"bistable", "5", "open"}},
+         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Active", false); }, "PT7S", kActionFailed,
+         before, {kWriteActive}},
         {"delay time not written",
-         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.DelayTime", false); }, "PT7S",
-         kActionFailed, {"bistable", "5", "open"}},
-        {"mode not written",
-         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Mode", false); }, "PT7S",
-         kActionFailed, {"bistable", "5", "open"}},
+         [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.DelayTime", false); }, "PT7S", kActionFailed,
+         {"bistable", "5", "closed"}, {kWriteActive, kWriteDelay}},
+        {"mode not written", [](auto &s) { rixsim::set_parameter_writable(s, "root.IOPort.I1.Output.Mode", false); }, "PT7S",
+         kActionFailed, {"bistable", "7", "closed"}, {kWriteActive, kWriteDelay, kWriteMode}},
         {"state not read",
          [](auto &s) {
              s.arm_fault(kIOControlInterface, "GetState", Fault::error("com.zorv.IOControl.Error.Failed", "no"));
          },
-         "PT7S", kActionFailed, {"bistable", "5", "open"},
+         "PT7S", kActionFailed, {"monostable", "7", "closed"}, {kWriteActive, kWriteDelay, kWriteMode, kReadState},
          {warning("get_from_iocontrol: 1 error: GDBus.Error:com.zorv.IOControl.Error.Failed: no")}},
         {"state of another type",
          [](auto &s) { s.arm_fault(kIOControlInterface, "GetState", Fault::wrong_type(g_variant_new("(i)", 1))); },
-         "PT7S", kActionFailed, {"bistable", "5", "open"},
+         "PT7S", kActionFailed, {"monostable", "7", "closed"}, {kWriteActive, kWriteDelay, kWriteMode, kReadState},
          {warning("get_from_iocontrol: 1 error: Method GetState returned type (i), expected (b)")}},
         {"relay not driven",
          [](auto &s) {
              s.arm_fault(kIOControlInterface, "SetState", Fault::error("com.zorv.IOControl.Error.Failed", "stuck"));
          },
-         "PT7S", kActionFailed, {"bistable", "5", "open"},
+         "PT7S", kActionFailed, {"monostable", "7", "closed"},
+         {kWriteActive, kWriteDelay, kWriteMode, kReadState, kSwitchOff},
          {warning("StartActionSequence error: GDBus.Error:com.zorv.IOControl.Error.Failed: stuck")}},
     };
     for (const auto &c : cases) {
@@ -350,8 +375,25 @@ TEST_F(RelaySettings, AFailedChangeRaisesItsFaultAndChangesNothing)
         EXPECT_FALSE(change(tt__RelayMode__Monostable, c.delay_time, tt__RelayIdleState__open));
         EXPECT_EQ(fault_of(soap), c.fault);
         EXPECT_EQ(relay_parameters(), c.parameters);
+        EXPECT_EQ(steps(), c.steps);
         EXPECT_EQ(LogCapture::take(), c.messages);
     }
+}
+
+// The next read of a relay whose change was refused half-way shows what was
+// written, and the relay was not driven.
+TEST_F(RelaySettings, AReadAfterARefusedWriteShowsWhatWasWritten)
+{
+    add_relay(1, "bistable", "5", "open");
+    rixsim::set_parameter_writable(sim, "root.IOPort.I1.Output.Mode", false);
+    EXPECT_FALSE(change(tt__RelayMode__Monostable, "PT7S", tt__RelayIdleState__open));
+    tt__RelayOutputSettings read;
+    ASSERT_TRUE(rix_get_relay_output(soap, "1", &read));
+    EXPECT_EQ(read.IdleState, tt__RelayIdleState__open);
+    EXPECT_STREQ(read.DelayTime, "PT7S");
+    EXPECT_EQ(read.Mode, tt__RelayMode__Bistable);
+    EXPECT_EQ(rixsim::relay_changes(sim).size(), 0u);
+    EXPECT_EQ(LogCapture::take(), Messages{});
 }
 
 TEST_F(RelaySettings, AnUnknownTokenWritesNothing)
