@@ -366,7 +366,10 @@ RIXUTIL_API char *rix_util_get_parameter(const char *parameter) RIX_NOEXCEPT;
 
 /**
  * Reads the parameters named in @p parameters (NULL-terminated, required) in
- * one call.
+ * one call. The service's reply is handed on unchanged, so a parameter that
+ * does not exist comes back with the service's own answer in place of its
+ * value, the text "Param Not Available": compare each value with it, as
+ * rix_util_get_parameter_or_na() does for one parameter.
  * @return the first member of the service's reply, whatever its type (test
  * it before use).
  * @ownership transfer full: release with g_variant_unref. @p parameters
@@ -1172,18 +1175,32 @@ RIXUTIL_API char *rix_serialize_capabilities(const char *prefix, const char *nam
  */
 
 /**
- * The number of inputs plus outputs (32-bit unsigned addition), of inputs,
- * of outputs, as the I/O control service reports them ("GetNbrPorts").
+ * The number of ports: inputs plus outputs (32-bit unsigned addition), as
+ * the I/O control service reports them ("GetNbrPorts").
  * @return the number.
  * @threads any thread, several at once.
  * @failure 0 when the service cannot be asked or answers another type than
  * (uu), after the warning `GetNbrPorts error: <reason>`.
- * @{
  */
 RIXUTIL_API int rix_get_number_of_ioports(void) RIX_NOEXCEPT;
+
+/**
+ * The number of digital inputs, as the I/O control service reports it
+ * ("GetNbrPorts").
+ * @return the number.
+ * @threads any thread, several at once.
+ * @failure as rix_get_number_of_ioports().
+ */
 RIXUTIL_API int rix_get_number_of_digital_inputs(void) RIX_NOEXCEPT;
+
+/**
+ * The number of relay outputs, as the I/O control service reports it
+ * ("GetNbrPorts").
+ * @return the number.
+ * @threads any thread, several at once.
+ * @failure as rix_get_number_of_ioports().
+ */
 RIXUTIL_API int rix_get_number_of_relay_outputs(void) RIX_NOEXCEPT;
-/** @} */
 
 /**
  * Lists the digital inputs: for each input port, in increasing port index

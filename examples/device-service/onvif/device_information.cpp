@@ -9,6 +9,9 @@ namespace rixdevice {
 
 namespace {
 
+// The batch read hands the parameter service's reply on as it came: a
+// parameter that does not exist is there with this text, the service's own
+// answer, in place of a value. It is never a value to show a client.
 constexpr const char *kNotAvailable = "Param Not Available";
 
 } // namespace
@@ -21,6 +24,7 @@ bool read_device_information(struct soap *soap, DeviceInformation &information)
                        &information.serial_number, &information.hardware_id};
     GVariant *values = rix_util_get_parameters(const_cast<gchar **>(names));
     const char *missing = nullptr;
+    // The reply's type is the service's: test it before looking into it.
     if (!values || !g_variant_is_of_type(values, G_VARIANT_TYPE("a{ss}"))) {
         missing = "The device parameters cannot be read";
     } else {
