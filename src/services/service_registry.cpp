@@ -28,9 +28,9 @@ static_assert(std::is_standard_layout_v<RixServiceInfo> && offsetof(RixServiceIn
                   sizeof(RixServiceInfo) == 3 * sizeof(char *) + sizeof(gpointer) + 2 * sizeof(int),
               "RixServiceInfo is three texts, the capabilities pointer, then two ints");
 
-/* Owner and group only may write: every process of the daemon runs as one
- * user, and a directory that others can write lets them plant the files
- * that the service listing advertises. */
+/* Only the owner may write: every process of the daemon runs as one user,
+ * and a directory that others can write lets them plant the files that the
+ * service listing advertises. */
 constexpr int kDirectoryMode = 0755;
 
 rix::KeyFilePtr service_key_file(const RixServiceInfo *info)
