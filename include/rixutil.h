@@ -1399,9 +1399,14 @@ RIXUTIL_API int rix_util_ptz_nbr_of_cameras(void) RIX_NOEXCEPT;
 RIXUTIL_API int rix_util_ptz_service_disabled_channel(int channel) RIX_NOEXCEPT;
 
 /**
- * Whether the PTZ service is switched off for every channel.
- * @return 0 when at least one channel below the number of PTZ cameras is
- * usable (as for rix_util_ptz_service_disabled_channel()), 1 otherwise.
+ * Whether the PTZ service is switched off for every channel. The channels
+ * are tested in order, as rix_util_ptz_service_disabled_channel() tests
+ * one, up to the number of PTZ cameras but never beyond channel 98 (camera
+ * 99, the last one the absolute move probes can name): the kept count may
+ * be anything up to INT_MAX, and each channel costs two reads.
+ * rix_util_ptz_service_disabled_channel() reads only the channel it is
+ * asked for and so tests any channel below the count, 99 and beyond too.
+ * @return 0 when one of those channels is usable, 1 otherwise.
  * @threads any thread, several at once.
  * @failure as rix_util_ptz_service_disabled_channel().
  */

@@ -108,7 +108,8 @@ TEST(CameraCountThreads, FirstCallsAtOnceAgree)
     run_child("Threads");
 }
 
-// The device test walks the channels no further than cameras can be numbered.
+// The device test walks the channels no further than cameras can be numbered;
+// the test of one channel, which reads only that one, has no such end.
 TEST(CameraCountWalk, EndsAtTheLastNumberedCamera)
 {
     run_child("Walk");
@@ -145,10 +146,18 @@ TEST_F(DISABLED_FreshProcess, Case)
     }
     if (g_strcmp0(name, "Walk") == 0) {
         rixsim::set_parameter(sim, kCameraCount, "2147483647");
+        rixsim::set_parameter(sim, "root.PTZ.ImageSource.I150.PTZEnabled", "true");
+        rixsim::set_parameter(sim, "root.PTZ.PTZDriverStatuses.Driver151Status", "3");
         ASSERT_EQ(rix_util_ptz_nbr_of_cameras(), G_MAXINT);
         EXPECT_EQ(rix_util_ptz_service_disabled(), 1);
         // The count, then one gate per channel 0 to 98.
         EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "GetParameter"), 1u + 99u);
+        // One channel asked for by its number is tested whatever the number.
+        sim.clear_calls();
+        EXPECT_EQ(rix_util_ptz_service_disabled_channel(150), 0);
+        rixsim::set_parameter(sim, "root.PTZ.PTZDriverStatuses.Driver151Status", "1");
+        EXPECT_EQ(rix_util_ptz_service_disabled_channel(150), 1);
+        EXPECT_EQ(sim.count_calls(rixsim::kParameterInterface, "GetParameter"), 4u);
         LogCapture::discard();
         return;
     }
