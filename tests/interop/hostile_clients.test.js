@@ -468,6 +468,58 @@ describe('the device service against hostile clients', () => {
         assert.deepEqual(await camera.relayChanges(), []);
       });
     }
+
+    // The camera's own failures are answered as such for a relay's token,
+    // and still as the client's for a token that names no relay.
+    const state = (relay) => envelope('<tds:SetRelayOutputState>' +
+      `<tds:RelayOutputToken>${relay}</tds:RelayOutputToken><tds:LogicalState>active</tds:LogicalState>` +
+      '</tds:SetRelayOutputState>', token(admin()));
+    const options = (relay) => envelope('<tmd:GetRelayOutputOptions>' +
+      `<tmd:RelayOutputToken>${relay}</tmd:RelayOutputToken></tmd:GetRelayOutputOptions>`, token(admin()));
+    async function expectAnswers(cases) {
+      for (const [name, body, status, codes] of cases) {
+        const { status: got, xml } = await post(camera, body);
+        assert.equal(got, status, `${name}: ${xml}`);
+        assert.deepEqual(await faultCodes(xml), codes, name);
+      }
+    }
+    const unknownToken = ['Sender', 'ter:InvalidArgVal', 'ter:RelayToken'];
+    const actionFailed = ['Receiver', 'ter:Action'];
+    const withScenario = async (scenario, run) => {
+      await camera.setScenario(scenario);
+      try {
+        await run();
+      } finally {
+        await camera.setScenario(camera.originalScenario);
+      }
+      await probe();
+    };
+    const absent = (service) => camera.originalScenario.replace(/^absent=.*$/m, `absent=${service}`);
+
+    it('answers a failing I/O control service as the camera\'s fault', () => withScenario(
+      absent('com.zorv.IOControl.State'), () => expectAnswers([
+        ['switching relay 1', state('1'), 500, actionFailed],
+        ['switching what is no relay', state('7'), 400, unknownToken],
+        ['new settings for relay 1', settings('1', 'Monostable', 'PT5S'), 500, actionFailed],
+      ])));
+
+    it('answers a failing parameter service as the camera\'s fault', () => withScenario(
+      absent('com.zorv.PolicyKitKorvel'), () => expectAnswers([
+        ['switching relay 1', state('1'), 500, actionFailed],
+        ['new settings for relay 1', settings('1', 'Monostable', 'PT5S'), 500, actionFailed],
+        ['the options of relay 1', options('1'), 500, actionFailed],
+      ])));
+
+    it('leaves what was written before a refused write', () => withScenario(
+      camera.originalScenario.replace(/^(\[read-only-parameters\]\nnames=.*)$/m, '$1root.IOPort.I1.Output.Mode;'),
+      async () => {
+        await expectAnswers([['new settings for relay 1', settings('1', 'Monostable', 'PT7S', 'closed'), 500,
+          actionFailed]]);
+        const written = (await relays()).match(
+          /<tt:Mode>(\w+)<\/tt:Mode><tt:DelayTime>(\w+)<\/tt:DelayTime><tt:IdleState>(\w+)<\/tt:IdleState>/);
+        assert.deepEqual(written?.slice(1), ['Bistable', 'PT7S', 'closed']);
+        assert.deepEqual(await camera.relayChanges(), []);
+      }));
   });
 
   describe('clients that hold connections', () => {

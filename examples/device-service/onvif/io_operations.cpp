@@ -21,6 +21,67 @@ int refuse_input(struct soap *soap, const char *token, const char *what)
     return SOAP_FAULT;
 }
 
+enum class RelayToken { Known, Unknown, Unchecked };
+
+// Whether @token names one of the camera's relays, those that the relay
+// list shows; Unchecked when the camera's parameters cannot tell.
+RelayToken relay_token(struct soap *soap, const char *token)
+{
+    // A port token is a port index as "%d" writes it; any other text names
+    // no port, and is not put into a parameter name.
+    gboolean not_a_number = TRUE;
+    gint index = token ? string_to_gint(token, &not_a_number) : -1;
+    char canonical[16];
+    g_snprintf(canonical, sizeof canonical, "%d", index);
+    if (not_a_number || index < 0 || !g_str_equal(canonical, token))
+        return RelayToken::Unknown;
+    int count = 0;
+    if (rix_get_relay_output_options(soap, token, &count))
+        return RelayToken::Known;
+    // Not an output, or its direction could not be read: only the parameter
+    // service can say which.
+    char name[64];
+    g_snprintf(name, sizeof name, "root.IOPort.I%s.Direction", token);
+    gboolean not_available = FALSE;
+    gchar *direction = rix_util_get_parameter_or_na(name, &not_available);
+    bool unchecked = !direction && !not_available;
+    g_free(direction);
+    return unchecked ? RelayToken::Unchecked : RelayToken::Unknown;
+}
+
+// Answers a relay call for @token that the library refused. Only a token
+// that names no relay is the client's mistake; for a relay (or when the
+// camera cannot tell) the camera failed, and the client may try again: that
+// fault replaces the one the library raised, if any. Returns SOAP_FAULT.
+int refuse_relay_call(struct soap *soap, const char *token)
+{
+    soap->fault = nullptr;
+    if (relay_token(soap, token) == RelayToken::Unknown)
+        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
+    else
+        soap_fault_generic(soap, kActionFailedRow, nullptr);
+    return SOAP_FAULT;
+}
+
+// A settings change that the library refused: the faults it raises for the
+// request (the delay time) and for the camera (a write, the state, the
+// drive) stand; its unknown token is checked again, since it is also what a
+// relay whose parameters cannot be read gets.
+int refuse_relay_settings(struct soap *soap, const char *token)
+{
+    char *code = nullptr;
+    char *subcode = nullptr;
+    char *sub_subcode = nullptr;
+    char *reason = nullptr;
+    xsoap_get_soap_fault_message(soap, &code, &subcode, &sub_subcode, &reason);
+    bool unknown_token = sub_subcode && g_str_equal(sub_subcode, "ter:RelayToken");
+    g_free(code);
+    g_free(subcode);
+    g_free(sub_subcode);
+    g_free(reason);
+    return unknown_token ? refuse_relay_call(soap, token) : SOAP_FAULT;
+}
+
 bool offers(const struct tmd__DigitalInputConfigurationOptions *options, enum tt__DigitalIdleState state)
 {
     for (int i = 0; i < options->__sizeIdleState; i++)
@@ -59,8 +120,9 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputSettings(struct soap *soap,
 {
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
-    return rix_set_relay_output_settings(soap, request->RelayOutputToken, request->Properties) ? SOAP_OK
-                                                                                               : SOAP_FAULT;
+    if (!rix_set_relay_output_settings(soap, request->RelayOutputToken, request->Properties))
+        return refuse_relay_settings(soap, request->RelayOutputToken);
+    return SOAP_OK;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _tds__SetRelayOutputState *request,
@@ -68,11 +130,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__SetRelayOutputState(struct soap *soap, struct _
 {
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
-    if (!rix_set_relay_output(request->RelayOutputToken,
-                              request->LogicalState == tt__RelayLogicalState__active)) {
-        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
-        return SOAP_FAULT;
-    }
+    if (!rix_set_relay_output(request->RelayOutputToken, request->LogicalState == tt__RelayLogicalState__active))
+        return refuse_relay_call(soap, request->RelayOutputToken);
     return SOAP_OK;
 }
 
@@ -102,7 +161,9 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetRelayOutputSettings(struct soap *soap,
         soap_fault_generic(soap, kInvalidArgumentsRow, nullptr);
         return SOAP_FAULT;
     }
-    return rix_set_relay_output_settings(soap, relay->token, relay->Properties) ? SOAP_OK : SOAP_FAULT;
+    if (!rix_set_relay_output_settings(soap, relay->token, relay->Properties))
+        return refuse_relay_settings(soap, relay->token);
+    return SOAP_OK;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetServiceCapabilities(struct soap *soap, struct _tmd__GetServiceCapabilities *,
@@ -129,10 +190,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct
         return SOAP_FAULT;
     response->RelayOutputOptions =
         rix_get_relay_output_options(soap, request->RelayOutputToken, &response->__sizeRelayOutputOptions);
-    if (request->RelayOutputToken && !response->RelayOutputOptions) {
-        soap_fault_device_management(soap, kRelayTokenIndex, nullptr);
-        return SOAP_FAULT;
-    }
+    if (request->RelayOutputToken && !response->RelayOutputOptions)
+        return refuse_relay_call(soap, request->RelayOutputToken);
     return SOAP_OK;
 }
 
