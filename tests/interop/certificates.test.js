@@ -22,7 +22,6 @@ const answers = require('./answers');
 
 const testdata = path.join(source, 'platform', 'certset', 'testdata');
 const der = (file) => new crypto.X509Certificate(fs.readFileSync(file)).raw.toString('base64');
-const HTTPS_SERVER = der(path.join(source, 'examples', 'device-service', 'harness', 'tls', 'https-server.pem'));
 
 describe('the camera\'s certificates', () => {
   let camera;
@@ -48,12 +47,12 @@ describe('the camera\'s certificates', () => {
 
   it('reads the HTTPS server\'s certificate and its CA as DER, for onvif-nvt and zeep', async () => {
     const own = (await nvt.getCertificates()).data.GetCertificatesResponse.NvtCertificate;
-    assert.deepEqual([own.CertificateID, own.Certificate.Data], ['https-server', HTTPS_SERVER]);
+    assert.deepEqual([own.CertificateID, own.Certificate.Data], ['https-server', der(camera.certificateFile)]);
     const authorities = (await nvt.getCACertificates()).data.GetCACertificatesResponse.CACertificate;
     assert.deepEqual([authorities.CertificateID, authorities.Certificate.Data],
       ['root-ca', der(path.join(testdata, 'root-ca.pem'))]);
     assert.deepEqual(listed(await zeep.call(camera, operator, 'GetCertificates')),
-      [['https-server', HTTPS_SERVER]], 'an operator may read them');
+      [['https-server', der(camera.certificateFile)]], 'an operator may read them');
   });
 
   it('loads certificates and CA certificates that zeep sends, each into its own list', async () => {

@@ -18,12 +18,10 @@ require('./prerequisites').need(['onvif', 'onvif-nvt', 'xml2js']);
 const { Cam } = require('onvif');
 const NvtCore = require('onvif-nvt/dist/modules/core');
 
-const { startCamera, source } = require('../../examples/device-service/harness/camera');
+const { startCamera } = require('../../examples/device-service/harness/camera');
 const answers = require('./answers');
 const zeep = require('./zeep');
 
-const CERTIFICATE_FILE = path.join(source, 'examples', 'device-service', 'harness', 'tls', 'https-server.pem');
-const CERTIFICATE = fs.readFileSync(CERTIFICATE_FILE, 'utf8');
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -35,7 +33,7 @@ function promised(object, method, ...args) {
 // rejects with its error.
 function handshake(camera, options) {
   return new Promise((resolve, reject) => {
-    const socket = tls.connect({ host: '127.0.0.1', port: camera.httpsPort, ca: CERTIFICATE, ...options }, () => {
+    const socket = tls.connect({ host: '127.0.0.1', port: camera.httpsPort, ca: camera.certificate, ...options }, () => {
       const result = { protocol: socket.getProtocol(), cipher: socket.getCipher().standardName };
       socket.end();
       resolve(result);
@@ -52,7 +50,7 @@ describe('the device service over HTTPS', () => {
     answers.record(camera.port, camera.httpsPort);
     // node-onvif and onvif-nvt send through Node's default agent: it trusts
     // the camera's certificate for this run.
-    https.globalAgent.options.ca = CERTIFICATE;
+    https.globalAgent.options.ca = camera.certificate;
   });
   after(async () => {
     https.globalAgent.options.ca = agentCa;
@@ -63,7 +61,7 @@ describe('the device service over HTTPS', () => {
   it('serves npm onvif\'s whole session, with https:// addresses', async () => {
     const cam = new Cam({ hostname: camera.hostname, port: camera.httpsPort, path: camera.path, autoconnect: false,
       timeout: 5000, username: camera.username, password: camera.password, useSecure: true,
-      secureOpts: { ca: CERTIFICATE } });
+      secureOpts: { ca: camera.certificate } });
     await promised(cam, 'connect');
     assert.equal(cam.uri.device.href, camera.httpsUrl);
     assert.equal(cam.uri.media.protocol, 'https:');
@@ -88,12 +86,12 @@ describe('the device service over HTTPS', () => {
     const hostname = (await nvt.getHostname()).data.GetHostnameResponse.HostnameInformation;
     assert.equal(hostname.FromDHCP, 'false');
     const certificates = (await nvt.getCertificates()).data.GetCertificatesResponse.NvtCertificate;
-    assert.equal(certificates.Certificate.Data, new crypto.X509Certificate(CERTIFICATE).raw.toString('base64'),
+    assert.equal(certificates.Certificate.Data, new crypto.X509Certificate(camera.certificate).raw.toString('base64'),
       'the certificate it is served with is the one of the set');
 
     if (zeep.available()) {
       const answer = await zeep.call(camera, { username: camera.username, password: camera.password },
-        'GetDeviceInformation', {}, camera.httpsUrl, { REQUESTS_CA_BUNDLE: CERTIFICATE_FILE });
+        'GetDeviceInformation', {}, camera.httpsUrl, { REQUESTS_CA_BUNDLE: camera.certificateFile });
       assert.equal(answer.result.SerialNumber, 'ACCC8E000001');
     }
   });
@@ -188,7 +186,7 @@ describe('what HTTPS starts with', () => {
         });
         daemon.on('exit', (code) => reject(new Error(`ended with ${code}`)));
       });
-      const listed = { httpsPort: port };
+      const listed = { httpsPort: port, certificate: camera.certificate };
       assert.equal((await handshake(listed, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES256-GCM-SHA384' })).cipher,
         'TLS_ECDHE_ECDSA_WITH_AES_256_GCM_SHA384');
       await assert.rejects(handshake(listed, { maxVersion: 'TLSv1.2', ciphers: 'ECDHE-ECDSA-AES128-GCM-SHA256' }));

@@ -3,12 +3,12 @@
 // simulator serving a scenario on it, and the daemon on a free loopback
 // port, and HTTPS on another, under a RIXUTIL_ROOT of its own (with the
 // camera's media configuration, media.conf beside this file, and its
-// certificate store), for one user whose password
-// is made up for the run. stop() ends everything it started and reports how the
+// certificate store, with an HTTPS certificate and key made for the run),
+// for one user whose password is made up for the run. stop() ends everything it started and reports how the
 // daemon ended.
 'use strict';
 
-const { execFile, spawn } = require('node:child_process');
+const { execFile, execFileSync, spawn } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -66,7 +66,8 @@ async function startCamera(options = {}) {
     camera.mediaConfiguration = path.join(run, 'root', 'etc', 'ws', 'onvif', 'media', 'media.conf');
     fs.mkdirSync(path.dirname(camera.mediaConfiguration), { recursive: true });
     fs.copyFileSync(path.join(__dirname, 'media.conf'), camera.mediaConfiguration);
-    installCertificates(path.join(run, 'root'));
+    camera.certificateFile = installCertificates(path.join(run, 'root'));
+    camera.certificate = fs.readFileSync(camera.certificateFile, 'utf8');
     const template = fs.readFileSync(required('RIX_BUS_CONF'), 'utf8');
     fs.writeFileSync(path.join(run, 'bus.conf'), template.replaceAll('@RUNDIR@', run));
     // The bus daemon's own notes (fd limit, configuration reloads) are kept
@@ -191,21 +192,37 @@ async function startCamera(options = {}) {
 
 // The camera's certificate-set store below @root (see the store's control
 // header for its files): the set "https" of the HTTPS server, its
-// certificate (tls/, with its key under the service's root, readable by its
-// owner only) and the test root CA as the CA it trusts.
+// certificate, made for this run, and the test root CA as the CA it trusts.
+// Returns the server certificate's PEM file.
 function installCertificates(root) {
   const store = path.join(root, 'var', 'lib', 'certset');
   fs.mkdirSync(path.join(store, 'certificates'), { recursive: true });
   fs.mkdirSync(path.join(store, 'sets'));
-  fs.copyFileSync(path.join(__dirname, 'tls', 'https-server.pem'), path.join(store, 'certificates', 'https-server.pem'));
+  const keys = path.join(root, 'etc', 'rix-device-service');
+  fs.mkdirSync(keys, { recursive: true });
+  const certificate = path.join(store, 'certificates', 'https-server.pem');
+  makeServerIdentity(certificate, path.join(keys, 'https.key'));
   fs.copyFileSync(path.join(source, 'platform', 'certset', 'testdata', 'root-ca.pem'),
     path.join(store, 'certificates', 'root-ca.pem'));
   fs.writeFileSync(path.join(store, 'sets', 'https.set'),
     '[CertificateSet]\nCertificates=https-server;\nCACertificates=root-ca;\n');
-  const keys = path.join(root, 'etc', 'rix-device-service');
-  fs.mkdirSync(keys, { recursive: true });
-  fs.copyFileSync(path.join(__dirname, 'tls', 'https-server.key'), path.join(keys, 'https.key'));
-  fs.chmodSync(path.join(keys, 'https.key'), 0o600);
+  return certificate;
+}
+
+// A self-signed certificate for 127.0.0.1, fit for TLS servers only, and
+// its key, readable by its owner only: new for every run, so that no key
+// that anybody could know is ever served.
+function makeServerIdentity(certificate, key) {
+  // The key file exists, empty and private, before openssl writes it.
+  fs.closeSync(fs.openSync(key, 'wx', 0o600));
+  execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes',
+    '-days', '2', '-subj', '/O=Rix Test/CN=127.0.0.1',
+    '-addext', 'basicConstraints=critical,CA:FALSE',
+    '-addext', 'keyUsage=critical,digitalSignature',
+    '-addext', 'extendedKeyUsage=serverAuth',
+    '-addext', 'subjectAltName=IP:127.0.0.1',
+    '-keyout', key, '-out', certificate], { stdio: ['ignore', 'ignore', 'pipe'] });
+  fs.chmodSync(key, 0o600);
 }
 
 async function waitFor(read, done, timeoutMs = 5000) {
