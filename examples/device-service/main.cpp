@@ -1,15 +1,15 @@
 /* rix-device-service: a reference ONVIF device service on librixutil.
  *
- *   rix-device-service --config FILE [--port PORT] [--threads N] [--root DIR]
- *                      [--interface NAME] [--https-port PORT]
+ *   rix-device-service --config FILE [--port PORT] [--threads N] [--nonces N]
+ *                      [--root DIR] [--interface NAME] [--https-port PORT]
  *   rix-device-service --version
  *
  * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
  * any free port), SOAP 1.2, for the users of the configuration file (see
  * users.h). It holds the system bus for its whole life, runs a GLib main
  * loop on its main thread for the library's privileged operations, and
- * quits when SIGINT or SIGTERM arrives or when the library's quit timer runs
- * out (no request for 180 seconds), and with status 75 when the system bus
+ * quits when SIGINT, SIGTERM or SIGHUP arrives or when the library's quit
+ * timer runs out (no request for 180 seconds), and with status 75 when the system bus
  * closes its connection (see bus_watch.h). --root sets RIXUTIL_ROOT, the directory
  * under which the library keeps its files, among them the service registry:
  * each instance on one machine needs a directory of its own. --interface names
@@ -24,18 +24,26 @@
 #include <glib-unix.h>
 
 #include "bus_watch.h"
-#include "rixsoapH.h"
-#include "rixutil.h"
-#include "onvif/network_interface.h"
-#include "onvif/security.h"
 #include "http/server.h"
 #include "http/tls_front.h"
+#include "onvif/network_interface.h"
+#include "onvif/replay_store.h"
+#include "onvif/security.h"
 #include "onvif/service_registration.h"
 #include "onvif/users.h"
+#include "rixsoapH.h"
+#include "rixutil.h"
 
 extern "C" size_t rix_device_ssl_soap_size(void);
 
 namespace {
+
+// Each request thread holds a gSOAP context and a stack: past this many a
+// camera runs out of memory before it runs out of clients.
+constexpr gint kMaxThreads = 64;
+constexpr gint kMinNonces = static_cast<gint>(rixdevice::ReplayStore::kShards);
+constexpr gint kMaxNonces = 262144;
+constexpr gint64 kTokenWindow = 300 * G_USEC_PER_SEC;
 
 gboolean quit(gpointer loop)
 {
@@ -43,10 +51,13 @@ gboolean quit(gpointer loop)
     return G_SOURCE_CONTINUE;
 }
 
-struct StopRequest {
+// The thread that stops the fronts once the main loop has quit, made before
+// they start so that stopping needs no new thread.
+struct Stopper {
     rixdevice::TlsFront *tls;
     rixdevice::Server *server;
     GMainLoop *loop;
+    GAsyncQueue *go;
 };
 
 gboolean quit_once(gpointer loop)
@@ -57,7 +68,8 @@ gboolean quit_once(gpointer loop)
 
 gpointer stop_server(gpointer data)
 {
-    auto *stop = static_cast<StopRequest *>(data);
+    auto *stop = static_cast<Stopper *>(data);
+    g_async_queue_pop(stop->go);
     stop->tls->stop();
     stop->server->stop();
     g_idle_add(quit_once, stop->loop);
@@ -71,6 +83,7 @@ struct Options {
     gint port = 0;
     gint https_port = -1;
     gint threads = 8;
+    gint nonces = static_cast<gint>(rixdevice::ReplayStore::kDefaultCapacity);
     gboolean version = FALSE;
 
     ~Options()
@@ -86,7 +99,9 @@ bool parse_options(int argc, char **argv, Options &options)
     GOptionEntry entries[] = {
         {"config", 'c', 0, G_OPTION_ARG_FILENAME, &options.config, "Configuration file (users)", "FILE"},
         {"port", 'p', 0, G_OPTION_ARG_INT, &options.port, "Loopback port to serve on (0: any free port)", "PORT"},
-        {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads (default 8)", "N"},
+        {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads, 1 to 64 (default 8)", "N"},
+        {"nonces", 'n', 0, G_OPTION_ARG_INT, &options.nonces,
+         "Nonces the replay store holds, 16 to 262144 (default 32768)", "N"},
         {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
         {"https-port", 's', 0, G_OPTION_ARG_INT, &options.https_port,
          "Loopback port to serve HTTPS on too (0: any free port)", "PORT"},
@@ -108,8 +123,16 @@ bool parse_options(int argc, char **argv, Options &options)
     if (options.version)
         return true;
     if (!options.config || argc != 1 || options.port < 0 || options.port > 65535 || options.https_port < -1 ||
-        options.https_port > 65535 || options.threads < 1) {
-        std::fprintf(stderr, "rix-device-service: give --config FILE, ports from 0 to 65535 and 1 thread or more\n");
+        options.https_port > 65535) {
+        std::fprintf(stderr, "rix-device-service: give --config FILE and ports from 0 to 65535\n");
+        return false;
+    }
+    if (options.threads < 1 || options.threads > kMaxThreads) {
+        std::fprintf(stderr, "rix-device-service: --threads takes 1 to %d request threads\n", kMaxThreads);
+        return false;
+    }
+    if (options.nonces < kMinNonces || options.nonces > kMaxNonces) {
+        std::fprintf(stderr, "rix-device-service: --nonces takes %d to %d nonces\n", kMinNonces, kMaxNonces);
         return false;
     }
     return true;
@@ -143,6 +166,8 @@ int main(int argc, char **argv)
         return 1;
     }
     rixdevice::set_users(&users);
+    rixdevice::ReplayStore replays(static_cast<std::size_t>(options.nonces), kTokenWindow);
+    rixdevice::set_replay_store(&replays);
 
     GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
     if (!bus) {
@@ -156,19 +181,29 @@ int main(int argc, char **argv)
     rix_util_reset_rix_quit_timer();
     guint sigint = g_unix_signal_add(SIGINT, quit, loop);
     guint sigterm = g_unix_signal_add(SIGTERM, quit, loop);
+    // A hang-up stops the service as SIGTERM does: the users file is read
+    // once, at start.
+    guint sighup = g_unix_signal_add(SIGHUP, quit, loop);
 
     int status = 0;
+    bool served = false;
     rixdevice::quit_when_bus_closes(bus, loop, &status);
     rixdevice::ServerOptions server_options;
     server_options.port = options.port;
     server_options.request_threads = options.threads;
     rixdevice::Server server;
     rixdevice::TlsFront tls;
-    if (!server.start(server_options, &error) ||
-        (options.https_port >= 0 && !tls.start(&server, options.https_port, server_options.max_connections, &error))) {
+    Stopper stop = {&tls, &server, loop, g_async_queue_new()};
+    GThread *stopper = g_thread_try_new("stop", stop_server, &stop, &error);
+    if (!stopper) {
+        std::fprintf(stderr, "rix-device-service: cannot start a thread: %s\n", error->message);
+        g_error_free(error);
+        status = 1;
+    } else if (!server.start(server_options, &error) ||
+               (options.https_port >= 0 &&
+                !tls.start(&server, options.https_port, server_options.max_connections, &error))) {
         std::fprintf(stderr, "rix-device-service: %s\n", error->message);
         g_error_free(error);
-        server.stop();
         status = 1;
     } else {
         std::string address = "http://127.0.0.1:" + std::to_string(server.port());
@@ -178,18 +213,23 @@ int main(int argc, char **argv)
             std::printf("https https://127.0.0.1:%d%s\n", tls.port(), rix_util_device_xaddr_path());
         std::printf("ready %s%s\n", address.c_str(), rix_util_device_xaddr_path());
         std::fflush(stdout);
+        served = true;
         g_main_loop_run(loop);
+    }
+    if (stopper) {
         // Requests still running may need the main loop for their privileged
         // operations: it keeps turning until the request threads are done.
-        StopRequest stop = {&tls, &server, loop};
-        GThread *stopper = g_thread_new("stop", stop_server, &stop);
+        g_async_queue_push(stop.go, &stop);
         g_main_loop_run(loop);
         g_thread_join(stopper);
-        rixdevice::unregister_services();
+        if (served)
+            rixdevice::unregister_services();
     }
+    g_async_queue_unref(stop.go);
 
     g_source_remove(sigint);
     g_source_remove(sigterm);
+    g_source_remove(sighup);
     rix_util_set_rix_main_loop(nullptr);
     g_main_loop_unref(loop);
     g_object_unref(bus);

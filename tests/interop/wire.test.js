@@ -114,7 +114,7 @@ describe('the device service on the wire', () => {
     const relay = (mode) => `<tmd:RelayOutput token="1"><tt:Properties><tt:Mode>${mode}</tt:Mode>` +
       '<tt:DelayTime>PT3S</tt:DelayTime><tt:IdleState>open</tt:IdleState></tt:Properties></tmd:RelayOutput>';
     await expectFault(envelope(settings(relay('Monostable'))), ['Sender', 'NotAuthorized']);
-    await expectFault(envelope(settings(''), token()), ['Sender', 'InvalidArgs']);
+    await expectFault(envelope(settings(''), token()), ['Sender', 'InvalidArgVal']);
     await answer(settings(relay('Monostable')), token());
     const relays = await answer('<tds:GetRelayOutputs/>', token());
     const properties = child(child(relays, NS.device, 'RelayOutputs'), NS.schema, 'Properties');

@@ -104,12 +104,19 @@ async function startCamera(options = {}) {
     fs.writeFileSync(config, Object.entries(levels).map(([level, users]) =>
       `[${level}]\n${Object.entries(users).map(([name, password]) => `${name}=${password}\n`).join('')}`).join(''),
     { mode: 0o600 });
+    // @options.args are further options of the daemon; what it logs is
+    // passed on and kept in camera.daemonLog.
     const daemon = spawn(required('RIX_DEVICE_SERVICE'),
       ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root'), '--interface', 'lo',
-        '--https-port', '0'],
-      { env, stdio: ['ignore', 'pipe', 'inherit'] });
+        '--https-port', '0', ...(options.args || [])],
+      { env, stdio: ['ignore', 'pipe', 'pipe'] });
     children.push(daemon);
     camera.daemon = daemon;
+    camera.daemonLog = '';
+    daemon.stderr.on('data', (data) => {
+      camera.daemonLog += data;
+      process.stderr.write(data);
+    });
     // The HTTPS address comes first ("https URL"), then "ready URL".
     camera.url = await waitForLine(daemon, daemon.stdout, (line) => {
       if (line.startsWith('https '))

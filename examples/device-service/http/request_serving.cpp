@@ -9,33 +9,27 @@
 #include "rixutil.h"
 #include "onvif/security.h"
 #include "http/xml_check.h"
+#include "request_state.h"
 
 namespace rixdevice {
 
 namespace {
 
-// What gSOAP reads and writes: the current request of this request thread
-// and its answer.
-struct Source {
-    const char *data = nullptr;
-    std::size_t size = 0;
-    std::size_t at = 0;
-};
-thread_local Source t_source;
-thread_local std::string *t_answer = nullptr;
-
-size_t receive_from_request(struct soap *, char *buffer, size_t length)
+// gSOAP reads the request and writes the answer through the request's
+// record (request_state.h).
+size_t receive_from_request(struct soap *soap, char *buffer, size_t length)
 {
-    std::size_t left = t_source.size - t_source.at;
+    RequestState *state = request_state(soap);
+    std::size_t left = state->input_size - state->input_at;
     std::size_t count = left < length ? left : length;
-    std::memcpy(buffer, t_source.data + t_source.at, count);
-    t_source.at += count;
+    std::memcpy(buffer, state->input + state->input_at, count);
+    state->input_at += count;
     return count;
 }
 
-int send_to_answer(struct soap *, const char *data, size_t length)
+int send_to_answer(struct soap *soap, const char *data, size_t length)
 {
-    t_answer->append(data, length);
+    request_state(soap)->answer->append(data, length);
     return SOAP_OK;
 }
 
@@ -57,11 +51,15 @@ int keep_socket_shut(struct soap *, SOAP_SOCKET, int)
 void begin(struct soap *soap, int socket, std::string_view request, std::string &answer)
 {
     soap_begin(soap);
-    t_answer = &answer;
+    RequestState *state = request_state(soap);
+    state->input = request.data();
+    state->input_size = request.size();
+    state->input_at = 0;
+    state->answer = &answer;
+    state->operation[0] = '\0';
     soap->bufidx = 0;
     soap->buflen = 0;
     soap->socket = socket;
-    t_source = Source{request.data(), request.size(), 0};
 }
 
 void end(struct soap *soap)
@@ -69,16 +67,22 @@ void end(struct soap *soap)
     soap_destroy(soap);
     soap_end(soap);
     soap->socket = SOAP_INVALID_SOCKET;
-    t_source = Source{};
-    t_answer = nullptr;
+    RequestState *state = request_state(soap);
+    state->input = nullptr;
+    state->input_size = state->input_at = 0;
+    state->answer = nullptr;
+    state->operation[0] = '\0';
 }
 
 // The catalogue's row for a gSOAP error that the request caused but that
 // the catalogue, by its row for any other error, takes as the service's own
-// failure; -1 for every other error.
+// failure, and for a required element left out or repeated, which strict
+// parsing finds and the catalogue calls invalid arguments where the
+// operations answer an invalid argument value; -1 for every other error.
 int request_fault_row(int error)
 {
     switch (error) {
+    case SOAP_OCCURS:
     case SOAP_NULL:
     case SOAP_EMPTY:
     case SOAP_PATTERN:
@@ -182,6 +186,10 @@ void refuse_soap11(struct soap *soap, std::string &answer)
 
 void prepare_request_context(struct soap *soap)
 {
+    request_state(soap);
+    // Strict parsing checks every element's occurrences: without it gSOAP
+    // reads a missing required enumeration as its first value.
+    soap_set_imode(soap, SOAP_XML_STRICT);
     soap->frecv = receive_from_request;
     soap->fsend = send_to_answer;
     soap->fclose = keep_socket;
@@ -227,10 +235,9 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
         // The body's first element names the operation, and with it its
         // access class.
         if (soap->error == SOAP_OK && soap_peek_element(soap) == SOAP_OK)
-            begin_operation(soap->tag);
+            begin_operation(soap, soap->tag);
         if (soap->error == SOAP_OK)
             soap_serve_request(soap);
-        begin_operation(nullptr);
         if (soap->error == SOAP_OK)
             stays = soap->keep_alive != 0;
         else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered

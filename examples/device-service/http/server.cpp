@@ -143,8 +143,15 @@ bool Server::start(const ServerOptions &options, GError **error)
         workers_.push_back(worker);
     }
     for (Worker *worker : workers_)
-        worker->thread = g_thread_new("request", request_thread, worker);
-    watcher_ = g_thread_new("connections", connection_thread, this);
+        if (!(worker->thread = g_thread_try_new("request", request_thread, worker, error)))
+            break;
+    if (workers_.empty() || workers_.back()->thread)
+        watcher_ = g_thread_try_new("connections", connection_thread, this, error);
+    if (!watcher_) {
+        g_prefix_error(error, "cannot start a thread: ");
+        stop();
+        return false;
+    }
     return true;
 }
 
@@ -156,12 +163,15 @@ void Server::stop()
     uint64_t one = 1;
     ssize_t ignored = write(wake_fd_, &one, sizeof one);
     (void)ignored;
-    g_thread_join(watcher_);
+    if (watcher_)
+        g_thread_join(watcher_);
+    watcher_ = nullptr;
     // Requests already queued are served before the threads see the end.
     for (size_t i = 0; i < workers_.size(); i++)
         g_async_queue_push(requests_, &g_stop_marker);
     for (Worker *worker : workers_) {
-        g_thread_join(worker->thread);
+        if (worker->thread)
+            g_thread_join(worker->thread);
         rix_free_soap_userdata(worker->soap);
         soap_free(worker->soap);
         delete worker;

@@ -46,7 +46,8 @@ public:
     Server &operator=(const Server &) = delete;
 
     // Binds 127.0.0.1:@options.port and starts the threads. FALSE with
-    // @error set when the port cannot be bound.
+    // @error set when the port cannot be bound or a thread cannot be
+    // started (the threads started are stopped again).
     bool start(const ServerOptions &options, GError **error);
     // The bound port.
     int port() const { return port_; }

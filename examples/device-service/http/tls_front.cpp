@@ -372,11 +372,19 @@ bool TlsFront::start(Server *server, int port, int max_connections, GError **err
     }
     state->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     state->address = "https://127.0.0.1:" + std::to_string(port_);
-    state_ = state;
-    state->thread = g_thread_new("tls", [](gpointer self) -> gpointer {
+    state->thread = g_thread_try_new("tls", [](gpointer self) -> gpointer {
         static_cast<State *>(self)->run();
         return nullptr;
-    }, state);
+    }, state, error);
+    if (!state->thread) {
+        g_prefix_error(error, "cannot start a thread: ");
+        ::close(state->wake);
+        ::close(state->listener);
+        SSL_CTX_free(state->context);
+        delete state;
+        return false;
+    }
+    state_ = state;
     return true;
 }
 

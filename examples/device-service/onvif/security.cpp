@@ -7,10 +7,12 @@
 
 #include "onvif/addressing.h"
 #include "onvif/operation_support.h"
+#include "onvif/refusal_log.h"
 #include "onvif/replay_store.h"
+#include "onvif/users.h"
+#include "request_state.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "onvif/users.h"
 
 namespace rixdevice {
 
@@ -25,8 +27,7 @@ constexpr std::size_t kMaxNonce = 64;
 constexpr std::size_t kSha1Size = 20;
 
 const Users *g_users = nullptr;
-ReplayStore g_replays;
-thread_local std::string t_operation;
+ReplayStore *g_replays = nullptr;
 
 // The operations whose access class is above reading system information:
 // actuating is for operators, writing system settings for administrators.
@@ -40,12 +41,10 @@ constexpr OperationClass kOperationClasses[] = {
     {"SetDigitalInputConfigurations", Access::WriteSystem},
 };
 
-Access class_of(const std::string &element, Access asked)
+Access class_of(const char *name, Access asked)
 {
-    std::size_t colon = element.find(':');
-    std::string name = colon == std::string::npos ? element : element.substr(colon + 1);
     for (const OperationClass &operation : kOperationClasses)
-        if (name == operation.name && operation.access > asked)
+        if (std::strcmp(name, operation.name) == 0 && operation.access > asked)
             return operation.access;
     return asked;
 }
@@ -98,46 +97,64 @@ UserLevel lowest_level(Access access)
     }
 }
 
-bool token_is_valid(struct soap *soap, Access access)
+// Why the request of @soap may not call an operation of class @access:
+// NULL when it may. @user gets the name the token gives, if any.
+const char *refusal(struct soap *soap, Access access, const char *&user)
 {
-    if (!g_users || !soap->header || !soap->header->wsse__Security)
-        return false;
+    user = nullptr;
+    if (!g_users || !g_replays)
+        return "no users";
+    if (!soap->header || !soap->header->wsse__Security || !soap->header->wsse__Security->UsernameToken)
+        return "no UsernameToken";
     const struct _wsse__UsernameToken *token = soap->header->wsse__Security->UsernameToken;
-    if (!token || !token->Username || !token->Password || !token->Password->Type || !token->Password->__item ||
-        std::strcmp(token->Password->Type, kPasswordDigest) != 0 || !token->Nonce || !token->wsu__Created)
-        return false;
+    user = token->Username;
+    if (!token->Username || !token->Password || !token->Nonce || !token->wsu__Created)
+        return "the token lacks a user name, password, nonce or creation time";
+    if (!token->Password->Type || std::strcmp(token->Password->Type, kPasswordDigest) != 0)
+        return "the password is not a digest";
     if (token->Nonce->EncodingType && std::strcmp(token->Nonce->EncodingType, kBase64Binary) != 0)
-        return false;
+        return "the nonce is not Base64";
     std::string nonce, digest;
     gint64 created = 0;
-    if (!decode_base64(token->Nonce->__item, nonce, kMaxNonce) ||
-        !decode_base64(token->Password->__item, digest, kSha1Size) || digest.size() != kSha1Size ||
-        !created_time(token->wsu__Created, created))
-        return false;
-    gint64 age = g_get_real_time() - created;
+    if (!decode_base64(token->Nonce->__item, nonce, kMaxNonce))
+        return "the nonce is not Base64 of 1 to 64 bytes";
+    if (!token->Password->__item || !decode_base64(token->Password->__item, digest, kSha1Size) ||
+        digest.size() != kSha1Size)
+        return "the digest is not Base64 of a SHA-1";
+    if (!created_time(token->wsu__Created, created))
+        return "the creation time is not a date and time with a time zone";
+    gint64 now = g_get_real_time();
+    gint64 age = now - created;
     if (age > kWindow || age < -kWindow)
-        return false;
+        return "the token was created more than five minutes from now";
 
-    const UserEntry *user = g_users->find(token->Username);
-    if (!user)
-        return false;
+    const UserEntry *entry = g_users->find(token->Username);
+    if (!entry)
+        return "no such user";
     GChecksum *sha1 = g_checksum_new(G_CHECKSUM_SHA1);
     g_checksum_update(sha1, reinterpret_cast<const guchar *>(nonce.data()), static_cast<gssize>(nonce.size()));
     g_checksum_update(sha1, reinterpret_cast<const guchar *>(token->wsu__Created),
                       static_cast<gssize>(std::strlen(token->wsu__Created)));
-    g_checksum_update(sha1, reinterpret_cast<const guchar *>(user->password.data()),
-                      static_cast<gssize>(user->password.size()));
+    g_checksum_update(sha1, reinterpret_cast<const guchar *>(entry->password.data()),
+                      static_cast<gssize>(entry->password.size()));
     guint8 expected[kSha1Size];
     gsize expected_size = sizeof expected;
     g_checksum_get_digest(sha1, expected, &expected_size);
     g_checksum_free(sha1);
     if (CRYPTO_memcmp(expected, digest.data(), kSha1Size) != 0)
-        return false;
-    // Only a token that proves the password takes a place in the store, and
-    // it keeps it while the token could still be taken for its age.
-    if (!g_replays.admit(nonce, g_get_monotonic_time() + kWindow - age))
-        return false;
-    return user->level >= lowest_level(access);
+        return "wrong password";
+    // Only a token that proves the password takes a place in the store.
+    switch (g_replays->admit(nonce, created, now)) {
+    case ReplayStore::Verdict::Replayed:
+        return "the nonce was used before";
+    case ReplayStore::Verdict::Stale:
+        return "the token is older than the nonces still held (a flood of tokens)";
+    case ReplayStore::Verdict::Fresh:
+        break;
+    }
+    if (entry->level < lowest_level(access))
+        return "the user's level does not allow the operation";
+    return nullptr;
 }
 
 } // namespace
@@ -147,16 +164,29 @@ void set_users(const Users *users)
     g_users = users;
 }
 
-void begin_operation(const char *element)
+void set_replay_store(ReplayStore *replays)
 {
-    t_operation = element ? element : "";
+    g_replays = replays;
+}
+
+void begin_operation(struct soap *soap, const char *element)
+{
+    const char *colon = element ? std::strchr(element, ':') : nullptr;
+    g_strlcpy(request_state(soap)->operation, colon ? colon + 1 : element ? element : "",
+              sizeof(RequestState::operation));
 }
 
 int authorize(struct soap *soap, Access access)
 {
-    if (access != Access::PreAuthentication)
-        access = class_of(t_operation, access);
-    bool allowed = access == Access::PreAuthentication || token_is_valid(soap, access);
+    const char *operation = request_state(soap)->operation;
+    const char *why = nullptr;
+    if (access != Access::PreAuthentication) {
+        const char *user = nullptr;
+        why = refusal(soap, class_of(operation, access), user);
+        if (why)
+            log_refusal(user, operation, why);
+    }
+    bool allowed = !why;
     soap->header = answer_header(soap, soap->header, !allowed);
     if (allowed)
         return SOAP_OK;

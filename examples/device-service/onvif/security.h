@@ -5,7 +5,8 @@
  * class allows. Nothing else is taken: no clear-text password, no token
  * without a nonce (at most 64 bytes) or creation time, none created more
  * than five minutes before or after now, and none whose nonce was seen
- * already. A refused request gets the ONVIF not-authorized fault. */
+ * already. A refused request gets the ONVIF not-authorized fault, and a
+ * line in the log (refusal_log.h). */
 #pragma once
 
 struct soap;
@@ -29,12 +30,16 @@ enum class Access {
     User = ReadSystem,
 };
 
-// Sets the users that tokens are checked against; before the first request.
-void set_users(const Users *users);
+class ReplayStore;
 
-// Names the operation that this thread serves now, by the qualified name of
-// the request's body element (NULL when it is done).
-void begin_operation(const char *element);
+// Sets the users that tokens are checked against and the store of the
+// nonces seen; before the first request.
+void set_users(const Users *users);
+void set_replay_store(ReplayStore *replays);
+
+// Names the operation that @soap serves now, by the qualified name of the
+// request's body element.
+void begin_operation(struct soap *soap, const char *element);
 
 // Checks the request of @soap for an operation of class @access. Returns
 // SOAP_OK, or SOAP_FAULT with the not-authorized fault built in @soap. The
