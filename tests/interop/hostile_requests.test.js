@@ -102,6 +102,23 @@ describe('the device service against hostile requests', () => {
       });
     }
 
+    it('reads an element qualified with the schema namespace by its local name, as onvif-nvt sends it', async () => {
+      const log = (type) => `<tds:GetSystemLog><tt:LogType>${type}</tt:LogType></tds:GetSystemLog>`;
+      assert.equal((await withProbe(log('System'))).status, 200);
+      // Its value is read, not taken as the first one.
+      const { status, xml } = await withProbe(log('Access'));
+      assert.equal(status, 400, xml);
+      assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:InvalidArgs', 'ter:AccesslogUnavailable']);
+    });
+
+    it('refuses an element the operation does not know, and a required one missing beside it', async () => {
+      const state = await cameraState();
+      const { status, xml } = await withProbe(relayState('<tt:Unknown>active</tt:Unknown>'));
+      assert.equal(status, 400, xml);
+      assert.deepEqual(await faultCodes(xml), ['Sender', 'ter:TagMismatch']);
+      assert.deepEqual(await cameraState(), state);
+    });
+
     // A valid request of every operation that the service implements; the
     // schemas tell what each cannot do without (required_parts.py).
     const operations = {
@@ -112,6 +129,19 @@ describe('the device service against hostile requests', () => {
       'tds:GetCapabilities': '<tds:GetCapabilities><tds:Category>All</tds:Category></tds:GetCapabilities>',
       'tds:GetDeviceInformation': '<tds:GetDeviceInformation/>',
       'tds:GetScopes': '<tds:GetScopes/>',
+      'tds:GetHostname': '<tds:GetHostname/>',
+      'tds:SetHostname': '<tds:SetHostname><tds:Name>cam-walk</tds:Name></tds:SetHostname>',
+      'tds:GetDNS': '<tds:GetDNS/>',
+      'tds:SetDNS': '<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:SearchDomain>example.com</tds:SearchDomain>' +
+        '<tds:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>192.168.1.1</tt:IPv4Address></tds:DNSManual></tds:SetDNS>',
+      'tds:GetNetworkInterfaces': '<tds:GetNetworkInterfaces/>',
+      'tds:SetSystemDateAndTime': '<tds:SetSystemDateAndTime><tds:DateTimeType>Manual</tds:DateTimeType>' +
+        '<tds:DaylightSavings>false</tds:DaylightSavings><tds:TimeZone><tt:TZ>UTC0</tt:TZ></tds:TimeZone>' +
+        '<tds:UTCDateTime><tt:Time><tt:Hour>10</tt:Hour><tt:Minute>0</tt:Minute><tt:Second>0</tt:Second></tt:Time>' +
+        '<tt:Date><tt:Year>2027</tt:Year><tt:Month>1</tt:Month><tt:Day>4</tt:Day></tt:Date></tds:UTCDateTime>' +
+        '</tds:SetSystemDateAndTime>',
+      'tds:GetSystemLog': '<tds:GetSystemLog><tds:LogType>System</tds:LogType></tds:GetSystemLog>',
+      'tds:SystemReboot': '<tds:SystemReboot/>',
       'tds:GetRelayOutputs': '<tds:GetRelayOutputs/>',
       'tds:SetRelayOutputSettings': relaySettings('<tt:Mode>Bistable</tt:Mode><tt:DelayTime>PT5S</tt:DelayTime>' +
         '<tt:IdleState>open</tt:IdleState>'),
@@ -135,6 +165,13 @@ describe('the device service against hostile requests', () => {
       'trt:GetProfiles': '<trt:GetProfiles/>',
       'trt:GetProfile': '<trt:GetProfile><trt:ProfileToken>profile_1_h264</trt:ProfileToken></trt:GetProfile>',
       'trt:GetVideoSources': '<trt:GetVideoSources/>',
+      'trt:GetVideoSourceConfigurations': '<trt:GetVideoSourceConfigurations/>',
+      'trt:GetVideoSourceConfiguration': '<trt:GetVideoSourceConfiguration><trt:ConfigurationToken>vsc_0' +
+        '</trt:ConfigurationToken></trt:GetVideoSourceConfiguration>',
+      'trt:GetCompatibleVideoSourceConfigurations': '<trt:GetCompatibleVideoSourceConfigurations>' +
+        '<trt:ProfileToken>profile_1_h264</trt:ProfileToken></trt:GetCompatibleVideoSourceConfigurations>',
+      'trt:CreateProfile': '<trt:CreateProfile><trt:Name>Walk</trt:Name><trt:Token>walk</trt:Token></trt:CreateProfile>',
+      'trt:DeleteProfile': '<trt:DeleteProfile><trt:ProfileToken>walk</trt:ProfileToken></trt:DeleteProfile>',
     };
 
     it('walks every operation it implements', () => {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "onvif/addressing.h"
+#include "onvif/operation_names.h"
 #include "onvif/operation_support.h"
 #include "rixsoapH.h"
 #include "rixutil.h"
@@ -182,6 +183,40 @@ void refuse_soap11(struct soap *soap, std::string &answer)
               "Connection: close\r\n\r\n" + body;
 }
 
+// soap_begin_serve, without its sending gSOAP's own fault, then the
+// operation: @by_local_names matches the body's elements by local name
+// alone. Returns whether the request was read as HTTP; soap->error says how
+// it went, and @fault_header gets the header of a fault's answer.
+bool read_and_serve(struct soap *soap, bool by_local_names, struct SOAP_ENV__Header *&fault_header)
+{
+    bool read = soap_begin_recv(soap) == SOAP_OK;
+    fault_header = nullptr;
+    if (read) {
+        // gSOAP takes XML without a SOAP 1.2 envelope as plain XML
+        // content and reports the HTTP method instead.
+        if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
+            soap->error = SOAP_VERSIONMISMATCH;
+        if (!soap->error && !soap_recv_header(soap)) {
+            fault_header = answer_header(soap, soap->header, true);
+            if (names_foreign_reply_address(soap->header))
+                refuse_reply_address(soap);
+            else
+                soap_body_begin_in(soap);
+        }
+    }
+    // The body's first element names the operation, and with it its
+    // access class.
+    if (soap->error == SOAP_OK && soap_peek_element(soap) == SOAP_OK)
+        begin_operation(soap, soap->tag);
+    if (soap->error == SOAP_OK) {
+        if (by_local_names)
+            soap->mode |= SOAP_XML_IGNORENS;
+        soap_serve_request(soap);
+        soap->mode &= ~SOAP_XML_IGNORENS;
+    }
+    return read;
+}
+
 } // namespace
 
 void prepare_request_context(struct soap *soap)
@@ -216,28 +251,19 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
         refuse_soap11(soap, answer);
         break;
     case XmlVerdict::Accepted: {
-        // soap_begin_serve, without its sending gSOAP's own fault.
-        bool read = soap_begin_recv(soap) == SOAP_OK;
         struct SOAP_ENV__Header *fault_header = nullptr;
-        if (read) {
-            // gSOAP takes XML without a SOAP 1.2 envelope as plain XML
-            // content and reports the HTTP method instead.
-            if (soap_envelope_begin_in(soap) && soap->error >= SOAP_STOP)
-                soap->error = SOAP_VERSIONMISMATCH;
-            if (!soap->error && !soap_recv_header(soap)) {
-                fault_header = answer_header(soap, soap->header, true);
-                if (names_foreign_reply_address(soap->header))
-                    refuse_reply_address(soap);
-                else
-                    soap_body_begin_in(soap);
-            }
+        bool read = read_and_serve(soap, false, fault_header);
+        // Strict parsing refuses an element qualified with another ONVIF
+        // namespace than the schema's (onvif-nvt's GetSystemLog sends its
+        // LogType so). Such a request is read once more by local names, if
+        // no other service has an operation of that name; its required
+        // elements are checked again.
+        if (soap->error == SOAP_TAG_MISMATCH && read && names_one_operation(request_state(soap)->operation)) {
+            end(soap);
+            begin(soap, socket, request, answer);
+            soap->keep_alive = keep_alive;
+            read = read_and_serve(soap, true, fault_header);
         }
-        // The body's first element names the operation, and with it its
-        // access class.
-        if (soap->error == SOAP_OK && soap_peek_element(soap) == SOAP_OK)
-            begin_operation(soap, soap->tag);
-        if (soap->error == SOAP_OK)
-            soap_serve_request(soap);
         if (soap->error == SOAP_OK)
             stays = soap->keep_alive != 0;
         else if (soap->error != SOAP_STOP) // SOAP_STOP: gSOAP has answered
