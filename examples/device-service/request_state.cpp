@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "request_state.h"
 
 #include <glib.h>

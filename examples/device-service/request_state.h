@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What one request carries from the HTTP front to the operations, in one
  * record per request context: hung on the context's per-request user data
  * (its web service slot), made once with the context and released with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rix-device-service against hostile requests that a client with an account
 // may send: a captured request replayed after a flood of fresh nonces,
 // requests that leave out what the schemas require, refused logins in their

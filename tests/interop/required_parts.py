@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What a request cannot do without, by the official ONVIF schemas.
 
     required_parts.py SCHEMA_FOLDER < requests.json

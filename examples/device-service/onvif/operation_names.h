@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Which operation names of the generated skeleton one service alone has
  * (written at build time by operation_names.py from the dispatcher). */
 #pragma once

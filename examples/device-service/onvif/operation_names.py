@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes which operation names of the generated skeleton belong to more
 than one service.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/refusal_log.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The log of refused authentications: one line for each, through GLib's
  * structured logging (so that the journal, or syslog behind it, takes it
  * with its fields), saying who asked, for which operation and why, never
