@@ -9,6 +9,7 @@
 
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
@@ -122,6 +123,9 @@ describe('the device service against hostile requests', () => {
 
     // A valid request of every operation that the service implements; the
     // schemas tell what each cannot do without (required_parts.py).
+    const certificate = (element, id, file) => `<tds:${element}><tt:CertificateID>${id}</tt:CertificateID>` +
+      `<tt:Certificate><tt:Data>${new crypto.X509Certificate(fs.readFileSync(path.join(source, 'platform', 'certset',
+        'testdata', file))).raw.toString('base64')}</tt:Data></tt:Certificate></tds:${element}>`;
     const operations = {
       'tds:GetSystemDateAndTime': '<tds:GetSystemDateAndTime/>',
       'tds:GetServices': '<tds:GetServices><tds:IncludeCapability>false</tds:IncludeCapability></tds:GetServices>',
@@ -143,6 +147,11 @@ describe('the device service against hostile requests', () => {
         '</tds:SetSystemDateAndTime>',
       'tds:GetSystemLog': '<tds:GetSystemLog><tds:LogType>System</tds:LogType></tds:GetSystemLog>',
       'tds:SystemReboot': '<tds:SystemReboot/>',
+      'tds:GetCertificates': '<tds:GetCertificates/>',
+      'tds:GetCACertificates': '<tds:GetCACertificates/>',
+      'tds:LoadCertificates': `<tds:LoadCertificates>${certificate('NVTCertificate', 'walk', 'server.pem')}</tds:LoadCertificates>`,
+      'tds:LoadCACertificates': '<tds:LoadCACertificates>' +
+        `${certificate('CACertificate', 'walk-ca', 'root-ca.pem')}</tds:LoadCACertificates>`,
       'tds:GetRelayOutputs': '<tds:GetRelayOutputs/>',
       'tds:SetRelayOutputSettings': relaySettings('<tt:Mode>Bistable</tt:Mode><tt:DelayTime>PT5S</tt:DelayTime>' +
         '<tt:IdleState>open</tt:IdleState>'),
