@@ -90,15 +90,15 @@ std::string base64(const unsigned char *bytes, size_t size)
     return text;
 }
 
-std::string now_text()
+// A token's creation time, @microseconds of real time, as xsd:dateTime.
+std::string created_text(long long microseconds)
 {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+    time_t seconds = static_cast<time_t>(microseconds / 1000000);
     struct tm utc;
-    gmtime_r(&now.tv_sec, &utc);
+    gmtime_r(&seconds, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, now.tv_nsec / 1000000);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, microseconds % 1000000);
     return text;
 }
 
@@ -138,16 +138,23 @@ bool needs_token(const std::string &operation)
 }
 
 // The requests one thread sends: a single one shared by every request of an
-// operation without token, else @count each with a token of its own.
-std::vector<std::string> make_requests(const Options &options, size_t count)
+// operation without token, else @count each with a token of its own. The
+// tokens of the @workers threads are created a microsecond apart, the
+// threads' in turn (this one's is @worker), all from @start: each thread's
+// tokens are later than its last ones, and none lags the others. The
+// service's replay store, once full, refuses every token created at or
+// before one it had to drop, and the oldest go first.
+std::vector<std::string> make_requests(const Options &options, size_t count, long long start, int worker,
+                                       int workers)
 {
     if (!needs_token(options.operation))
         return {http_request(options, "")};
     std::vector<std::string> requests;
     requests.reserve(count);
-    const std::string created = now_text();
-    for (size_t i = 0; i < count; i++)
-        requests.push_back(http_request(options, security_header(options, created)));
+    for (size_t i = 0; i < count; i++) {
+        long long created = start + static_cast<long long>(i) * workers + worker;
+        requests.push_back(http_request(options, security_header(options, created_text(created))));
+    }
     return requests;
 }
 
@@ -222,9 +229,10 @@ long whole_answer(const std::string &answer, int &status, bool &closes)
 
 class Worker {
 public:
-    Worker(const Options &options, int core, int first_client, int clients, size_t requests)
+    Worker(const Options &options, int core, int first_client, int clients, size_t requests, long long start,
+           int worker, int workers)
         : options_(options), core_(core), first_client_(first_client), connections_(clients),
-          requests_(make_requests(options, requests))
+          requests_(make_requests(options, requests, start, worker, workers))
     {
     }
 
@@ -510,9 +518,13 @@ int main(int argc, char **argv)
     const int threads = std::min<int>(options.clients, static_cast<int>(options.cores.size()));
     const size_t tokens = static_cast<size_t>(kTokensPerSecond * options.seconds / threads) + 64;
     std::vector<std::unique_ptr<Worker>> workers;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long tokens_from = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
     for (int t = 0, first = 0; t < threads; t++) {
         const int clients = options.clients / threads + (t < options.clients % threads ? 1 : 0);
-        workers.push_back(std::make_unique<Worker>(options, options.cores[t], first, clients, tokens));
+        workers.push_back(
+            std::make_unique<Worker>(options, options.cores[t], first, clients, tokens, tokens_from, t, threads));
         first += clients;
     }
     std::atomic<int> ready{0};
