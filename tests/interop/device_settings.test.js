@@ -17,7 +17,7 @@ const OnvifServiceDevice = require('node-onvif/lib/modules/service-device');
 const NvtCore = require('onvif-nvt/dist/modules/core');
 
 const { startCamera } = require('../../examples/device-service/harness/camera');
-const { NS, security, envelope, post, parse, faultOf } = require('./soap');
+const { NS, security, envelope, post, parse, bodyOf, faultOf } = require('./soap');
 const answers = require('./answers');
 const zeep = require('./zeep');
 
@@ -160,6 +160,22 @@ describe('the device settings', () => {
     assert.deepEqual(codes, ['Sender', 'ter:InvalidArgs', 'ter:AccesslogUnavailable']);
   });
 
+  it('answers a log too long for one answer with its newest whole lines', async () => {
+    const lines = Array.from({ length: 12000 }, (_, i) => `kernel: line ${i} ${'x'.repeat(90)}\n`);
+    const log = lines.join('');
+    await camera.setScenario(camera.originalScenario.replace(/^log\.messages=.*$/m,
+      `log.messages=${log.replaceAll('\n', '\\n')}`));
+    try {
+      const { xml } = await post(camera, envelope('<tds:GetSystemLog><tds:LogType>System</tds:LogType>' +
+        '</tds:GetSystemLog>', security(admin())));
+      const text = bodyOf(await parse(xml)).children[0].children[0].text;
+      assert.ok(Buffer.byteLength(text) <= 1024 * 1024 && text.length > 1000 * 1000, `${text.length} bytes`);
+      assert.ok(log.endsWith(text) && log[log.length - text.length - 1] === '\n', 'the newest lines, each whole');
+    } finally {
+      await camera.setScenario(camera.originalScenario);
+    }
+  });
+
   it('refuses every user below the operation\'s access class', async () => {
     const cases = [
       ['<tds:SetHostname><tds:Name>intruder</tds:Name></tds:SetHostname>', [viewer, operator]],
@@ -184,8 +200,19 @@ describe('the device settings', () => {
   it('reboots a moment after npm onvif has its answer, and node-onvif is answered the same', async () => {
     const message = await promised(cam, 'systemReboot');
     assert.equal(message, 'Rebooting in 2 seconds');
+    // Asked again before it is due, it is the same reboot: one thread, one
+    // reboot of the camera.
+    const again = await Promise.all(Array.from({ length: 4 }, () =>
+      post(camera, envelope('<tds:SystemReboot/>', security(admin())))));
+    for (const { status, xml } of again) {
+      assert.equal(status, 200);
+      assert.match(xml, /<tds:Message>Rebooting in [12] seconds?<\/tds:Message>/);
+      answers.add('tds:SystemReboot', xml);
+    }
     assert.ok(!(await camera.systemRequests()).includes('Reboot'), 'not before the answer has gone');
-    const requests = await camera.waitFor(camera.systemRequests, (r) => r.includes('Reboot'), 6000);
+    await camera.waitFor(camera.systemRequests, (r) => r.includes('Reboot'), 6000);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const requests = await camera.systemRequests();
     assert.deepEqual(requests.filter((r) => r === 'Reboot'), ['Reboot']);
     const second = await device.reboot();
     assert.equal(second.data.SystemRebootResponse.Message, 'Rebooting in 2 seconds');

@@ -1,6 +1,8 @@
 // Device management's system operations, each run by librixutil on the main
 // loop through the camera's privileged system operations: setting the clock,
 // a reboot a moment after the answer has gone, and reading the system log.
+#include <cstring>
+#include <mutex>
 #include <string>
 
 #include "rixsoapH.h"
@@ -14,6 +16,14 @@ namespace {
 
 // Time for the answer to reach the client before the camera goes down.
 constexpr guint kRebootDelaySeconds = 2;
+
+// When the reboot asked for last is due (monotonic time): a request before
+// then is answered with it rather than starting another reboot thread.
+std::mutex g_reboot_lock;
+gint64 g_reboot_due = 0;
+
+// The most of a log that one answer carries: its newest part.
+constexpr std::size_t kMaxLogBytes = 1024 * 1024;
 
 // The one time zone the camera keeps (GetSystemDateAndTime reports "UTC0"),
 // in the POSIX forms that name it.
@@ -44,6 +54,22 @@ bool utc_seconds(const struct tt__DateTime *date_time, gint64 *seconds)
     bool ok = rix_parse_xsd_date_time(text, seconds) == 0;
     g_free(text);
     return ok;
+}
+
+// The last kMaxLogBytes of @log, from the first line that begins within
+// them (cut inside a line only when one line is longer than that).
+const char *newest_part(const char *log)
+{
+    std::size_t length = std::strlen(log);
+    if (length <= kMaxLogBytes)
+        return log;
+    const char *start = log + length - kMaxLogBytes;
+    if (start[-1] != '\n') {
+        const char *line = std::strchr(start, '\n');
+        if (line && line[1])
+            start = line + 1;
+    }
+    return start;
 }
 
 // XML 1.0 takes neither invalid UTF-8 nor the control characters but tab,
@@ -98,14 +124,23 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__SystemReboot(struct soap *soap, struct _tds__Sy
 {
     if (authorize(soap, Access::Unrecoverable) != SOAP_OK)
         return SOAP_FAULT;
-    if (rix_util_delay_reboot(kRebootDelaySeconds * G_USEC_PER_SEC) != 0) {
-        soap_fault_generic(soap, kActionFailedRow, "The reboot could not be started");
-        return SOAP_FAULT;
+    gint64 left = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_reboot_lock);
+        gint64 now = g_get_monotonic_time();
+        if (now >= g_reboot_due) {
+            if (rix_util_delay_reboot(kRebootDelaySeconds * G_USEC_PER_SEC) != 0) {
+                soap_fault_generic(soap, kActionFailedRow, "The reboot could not be started");
+                return SOAP_FAULT;
+            }
+            g_reboot_due = now + kRebootDelaySeconds * G_USEC_PER_SEC;
+        }
+        left = (g_reboot_due - now + G_USEC_PER_SEC - 1) / G_USEC_PER_SEC;
     }
-    gchar *message = g_strdup_printf("Rebooting in %u seconds", kRebootDelaySeconds);
+    gchar *message = g_strdup_printf("Rebooting in %d second%s", static_cast<int>(left), left == 1 ? "" : "s");
     response->Message = xsoap_strdup(soap, message);
     g_free(message);
-    return SOAP_OK;
+    return response->Message ? SOAP_OK : SOAP_EOM;
 }
 
 // The system log is the camera's "messages" log, the access log its
@@ -122,10 +157,11 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetSystemLog(struct soap *soap, struct _tds__Ge
                                      nullptr);
         return SOAP_FAULT;
     }
-    gchar *text = xml_text(log);
+    gchar *text = xml_text(newest_part(log));
     g_free(log);
     response->SystemLog = new_record<struct tt__SystemLog>(soap);
-    response->SystemLog->String = xsoap_strdup(soap, text);
+    if (response->SystemLog)
+        response->SystemLog->String = xsoap_strdup(soap, text);
     g_free(text);
-    return SOAP_OK;
+    return response->SystemLog && response->SystemLog->String ? SOAP_OK : SOAP_EOM;
 }
