@@ -185,4 +185,31 @@ describe('a camera with PTZ, audio and a turning sensor', () => {
     assert.deepEqual(await tokens('profile_1_h264'), ['vsc_0', 'vsc_1']);
     assert.deepEqual(await tokens('profile_ptz'), ['vsc_0']);
   });
+
+  // Each round, one create and two deletes of one token at the same moment:
+  // the create's answer is the profile it made, even when a delete took it
+  // away again before the answer went.
+  it('answers each create with the profile it made', async () => {
+    const admin = { username: camera.username, password: camera.password };
+    const send = async (body) => {
+      const { xml } = await post(camera, envelope(body, security(admin)));
+      answers.add(body.match(/<([\w:]+)/)[1], xml);
+      return parse(xml);
+    };
+    const create = '<trt:CreateProfile><trt:Name>Raced</trt:Name><trt:Token>raced</trt:Token></trt:CreateProfile>';
+    const remove = '<trt:DeleteProfile><trt:ProfileToken>raced</trt:ProfileToken></trt:DeleteProfile>';
+    let made = 0;
+    for (let round = 0; round < 30; round++) {
+      const later = (ms) => new Promise((resolve) => setTimeout(resolve, ms)).then(() => send(remove));
+      const [created] = await Promise.all([send(create), later(round % 3), later(1 + (round % 5))]);
+      const body = created.children.find((c) => c.local === 'Body').children[0];
+      if (body.local === 'Fault')
+        continue; // the profile of the round before was still there
+      const profile = body.children.find((c) => c.local === 'Profile');
+      const name = profile.children.find((c) => c.local === 'Name').text;
+      assert.deepEqual([profile.attributes, name], [{ token: 'raced', fixed: 'false' }, 'Raced'], `round ${round}`);
+      made++;
+    }
+    assert.ok(made > 0);
+  });
 });

@@ -6,7 +6,6 @@
 
 #include "rixsoapH.h"
 #include "rixutil.h"
-#include "onvif/media_configuration.h"
 #include "onvif/media_profile_store.h"
 #include "onvif/operation_support.h"
 #include "onvif/security.h"
@@ -56,6 +55,19 @@ bool is_name(const char *name)
     return true;
 }
 
+// The profile as it was created: a name and a token, no configuration, not
+// fixed. Built from the request rather than read back, which another
+// request may already have changed; NULL when context memory runs out.
+struct tt__Profile *created_profile(struct soap *soap, const std::string &token, const char *name)
+{
+    auto *profile = new_record<struct tt__Profile>(soap);
+    if (!profile || !(profile->token = xsoap_strdup(soap, token.c_str())) ||
+        !(profile->Name = xsoap_strdup(soap, name)) || !(profile->fixed = new_record<enum xsd__boolean>(soap)))
+        return nullptr;
+    *profile->fixed = xsd__boolean__false_;
+    return profile;
+}
+
 } // namespace
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__CreateProfile(struct soap *soap, struct _trt__CreateProfile *request,
@@ -82,11 +94,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__CreateProfile(struct soap *soap, struct _trt__C
         return refuse_unchanged(soap, error);
     }
     rix_send_profile_changed_event(token.c_str());
-    MediaConfiguration configuration;
-    if (!configuration.is_open())
-        return refuse_unchanged(soap, nullptr);
-    response->Profile = configuration.profile(soap, token.c_str());
-    return SOAP_OK;
+    response->Profile = created_profile(soap, token, request->Name);
+    return response->Profile ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__DeleteProfile(struct soap *soap, struct _trt__DeleteProfile *request,
