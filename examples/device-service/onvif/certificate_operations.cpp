@@ -23,21 +23,26 @@ int refuse_unreadable(struct soap *soap)
     return SOAP_FAULT;
 }
 
-// The certificates of @ids as ONVIF answers them: each its DER.
+// The certificates of @ids as ONVIF answers them: each its DER. NULL when
+// context memory runs out.
 struct tt__Certificate *certificates(struct soap *soap, const XsoapStringList *ids, int *count)
 {
     auto *records = new_records<struct tt__Certificate>(soap, ids->size > 0 ? ids->size : 0);
     *count = 0;
-    for (int i = 0; i < ids->size; i++) {
+    for (int i = 0; records && i < ids->size; i++) {
         std::string der;
         if (!certificate_der(ids->items[i], der))
             continue; // gone from the store since the set was read
+        auto *binary = new_record<struct tt__BinaryData>(soap);
+        auto *bytes = static_cast<unsigned char *>(xsoap_malloc(soap, der.size()));
+        if (!binary || !bytes)
+            return nullptr;
+        std::memcpy(bytes, der.data(), der.size());
+        binary->Data.__ptr = bytes;
+        binary->Data.__size = static_cast<int>(der.size());
         struct tt__Certificate &record = records[(*count)++];
         record.CertificateID = ids->items[i];
-        record.Certificate = new_record<struct tt__BinaryData>(soap);
-        record.Certificate->Data.__size = static_cast<int>(der.size());
-        record.Certificate->Data.__ptr = static_cast<unsigned char *>(xsoap_malloc(soap, der.size()));
-        std::memcpy(record.Certificate->Data.__ptr, der.data(), der.size());
+        record.Certificate = binary;
     }
     return records;
 }
@@ -48,9 +53,9 @@ int get(struct soap *soap, bool ca, struct tt__Certificate **records, int *count
         return SOAP_FAULT;
     XsoapCertificateSet *set = nullptr;
     if (xsoap_certificate_to_xml(&set, soap, kHttpsCertificateSet) != 0)
-        return refuse_unreadable(soap);
+        return set ? refuse_unreadable(soap) : SOAP_EOM;
     *records = certificates(soap, ca ? set->ca_certificates : set->certificates, count);
-    return SOAP_OK;
+    return *records ? SOAP_OK : SOAP_EOM;
 }
 
 int load(struct soap *soap, bool ca, const struct tt__Certificate *records, int count)

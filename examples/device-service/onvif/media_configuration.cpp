@@ -119,7 +119,8 @@ T *MediaConfiguration::configuration(struct soap *soap, const char *kind, const 
         return nullptr;
     g_free(group);
     auto *configuration = new_record<T>(soap);
-    configuration->token = xsoap_strdup(soap, token);
+    if (!configuration || !(configuration->token = xsoap_strdup(soap, token)))
+        return nullptr;
     configuration->Name = text(soap, kind, token, "Name");
     if (!configuration->Name)
         configuration->Name = configuration->token;
@@ -138,13 +139,17 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     if (!configuration->SourceToken)
         configuration->SourceToken = xsoap_strdup(soap, "");
     auto *bounds = configuration->Bounds = new_record<struct tt__IntRectangle>(soap);
+    if (!configuration->SourceToken || !bounds)
+        return nullptr;
     bounds->x = integer(kVideoSourceConfiguration, token, "X");
     bounds->y = integer(kVideoSourceConfiguration, token, "Y");
     bounds->width = integer(kVideoSourceConfiguration, token, "Width");
     bounds->height = integer(kVideoSourceConfiguration, token, "Height");
     if (sensor_rotates()) {
         configuration->Extension = new_record<struct tt__VideoSourceConfigurationExtension>(soap);
-        auto *rotate = configuration->Extension->Rotate = new_record<struct tt__Rotate>(soap);
+        if (!configuration->Extension || !(configuration->Extension->Rotate = new_record<struct tt__Rotate>(soap)))
+            return nullptr;
+        auto *rotate = configuration->Extension->Rotate;
         char *mode = ws_conf_get_str_value_by_token(store_, kVideoSourceConfiguration, "Rotate", token);
         if (!mode || soap_s2tt__RotateMode(soap, mode, &rotate->Mode) != SOAP_OK) {
             soap->error = SOAP_OK;
@@ -182,9 +187,14 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     std::vector<std::string> all = tokens(kVideoSourceConfiguration);
     auto *configurations = new_records<struct tt__VideoSourceConfiguration>(soap, all.size());
     *count = 0;
-    for (const std::string &token : all)
+    if (!configurations)
+        return nullptr;
+    for (const std::string &token : all) {
         if (auto *configuration = video_source_configuration(soap, token.c_str()))
             configurations[(*count)++] = *configuration;
+        else if (soap->error == SOAP_EOM)
+            return nullptr;
+    }
     return configurations;
 }
 
@@ -195,6 +205,10 @@ MediaConfiguration::compatible_video_source_configurations(struct soap *soap, co
     int all = 0;
     struct tt__VideoSourceConfiguration *configurations = video_source_configurations(soap, &all);
     *count = 0;
+    if (!configurations) {
+        g_free(ptz);
+        return nullptr;
+    }
     for (int i = 0; i < all; i++) {
         const char *source = configurations[i].SourceToken;
         char *group = ws_conf_find_grp_by_token(store_, kVideoSource, source);

@@ -50,15 +50,16 @@ public:
     // The video sources, in file order, in @soap's memory.
     struct tt__VideoSource *video_sources(struct soap *soap, int *count) const;
     // The video source configurations, in file order, with their use
-    // counts, in @soap's memory.
+    // counts, in @soap's memory; NULL when that runs out.
     struct tt__VideoSourceConfiguration *video_source_configurations(struct soap *soap, int *count) const;
     // Those that profile @profile can take: on a video source the camera has
     // and, for a profile with a PTZ configuration, on the source that its
-    // PTZ node moves.
+    // PTZ node moves. NULL when @soap's memory runs out.
     struct tt__VideoSourceConfiguration *compatible_video_source_configurations(struct soap *soap,
                                                                                 const char *profile,
                                                                                 int *count) const;
-    // The configuration of @token; NULL when there is none.
+    // The configuration of @token; NULL when there is none, or when
+    // @soap's memory runs out (its error is SOAP_EOM then).
     struct tt__VideoSourceConfiguration *video_source_configuration(struct soap *soap, const char *token) const;
 
 private:

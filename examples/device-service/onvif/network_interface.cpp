@@ -85,22 +85,25 @@ int interface_type(const std::string &name)
     return kIanaOther;
 }
 
-// Speed and duplex as the camera's link query gives them; NULL when it
-// gives none.
-struct tt__NetworkInterfaceLink *link(struct soap *soap, const std::string &name)
+// Speed and duplex as the camera's link query gives them, in *@out; none
+// when it gives none. FALSE when context memory runs out.
+bool link(struct soap *soap, const std::string &name, struct tt__NetworkInterfaceLink **out)
 {
+    *out = nullptr;
     int speed = -1, duplex = -1;
     rix_get_network_speed_duplex(name.c_str(), &speed, &duplex);
     if (speed < 0 || (duplex != 0 && duplex != 1))
-        return nullptr;
+        return true;
     auto *link = new_record<struct tt__NetworkInterfaceLink>(soap);
-    link->AdminSettings = new_record<struct tt__NetworkInterfaceConnectionSetting>(soap);
+    if (!link || !(link->AdminSettings = new_record<struct tt__NetworkInterfaceConnectionSetting>(soap)))
+        return false;
     link->AdminSettings->AutoNegotiation = xsd__boolean__false_;
     link->AdminSettings->Speed = speed;
     link->AdminSettings->Duplex = duplex ? tt__Duplex__Full : tt__Duplex__Half;
     link->OperSettings = link->AdminSettings;
     link->InterfaceType = interface_type(name);
-    return link;
+    *out = link;
+    return true;
 }
 
 } // namespace
@@ -110,7 +113,7 @@ void set_network_interface(const std::string &name)
     g_interface = name;
 }
 
-struct tt__NetworkInterface *describe_network_interface(struct soap *soap)
+int describe_network_interface(struct soap *soap, struct tt__NetworkInterface **out)
 {
     const std::string &name = g_interface;
     Addresses addresses = kernel_addresses(name);
@@ -118,31 +121,40 @@ struct tt__NetworkInterface *describe_network_interface(struct soap *soap)
         gchar *text = g_strdup_printf("The network interface %s is missing", name.c_str());
         soap_fault_generic(soap, kActionFailedRow, text);
         g_free(text);
-        return nullptr;
+        return SOAP_FAULT;
     }
     auto *interface = new_record<struct tt__NetworkInterface>(soap);
-    interface->token = xsoap_strdup(soap, name.c_str());
+    if (!interface || !(interface->token = xsoap_strdup(soap, name.c_str())))
+        return SOAP_EOM;
     interface->Enabled = addresses.up ? xsd__boolean__true_ : xsd__boolean__false_;
     auto *info = interface->Info = new_record<struct tt__NetworkInterfaceInfo>(soap);
+    if (!info || !(info->HwAddress = xsoap_strdup(soap, sysfs_value(name, "address").c_str())))
+        return SOAP_EOM;
     info->Name = interface->token;
-    info->HwAddress = xsoap_strdup(soap, sysfs_value(name, "address").c_str());
     int mtu = rix_util_get_mtu(name.c_str());
     if (mtu >= 0) {
-        info->MTU = new_record<int>(soap);
+        if (!(info->MTU = new_record<int>(soap)))
+            return SOAP_EOM;
         *info->MTU = mtu;
     }
-    interface->Link = link(soap, name);
+    if (!link(soap, name, &interface->Link))
+        return SOAP_EOM;
     auto *ipv4 = interface->IPv4 = new_record<struct tt__IPv4NetworkInterface>(soap);
+    if (!ipv4 || !(ipv4->Config = new_record<struct tt__IPv4Configuration>(soap)))
+        return SOAP_EOM;
     ipv4->Enabled = addresses.ipv4.empty() ? xsd__boolean__false_ : xsd__boolean__true_;
-    ipv4->Config = new_record<struct tt__IPv4Configuration>(soap);
     ipv4->Config->DHCP = xsd__boolean__false_;
-    ipv4->Config->__sizeManual = static_cast<int>(addresses.ipv4.size());
     ipv4->Config->Manual = new_records<struct tt__PrefixedIPv4Address>(soap, addresses.ipv4.size());
+    if (!ipv4->Config->Manual)
+        return SOAP_EOM;
+    ipv4->Config->__sizeManual = static_cast<int>(addresses.ipv4.size());
     for (std::size_t i = 0; i < addresses.ipv4.size(); i++) {
-        ipv4->Config->Manual[i].Address = xsoap_strdup(soap, addresses.ipv4[i].first.c_str());
+        if (!(ipv4->Config->Manual[i].Address = xsoap_strdup(soap, addresses.ipv4[i].first.c_str())))
+            return SOAP_EOM;
         ipv4->Config->Manual[i].PrefixLength = addresses.ipv4[i].second;
     }
-    return interface;
+    *out = interface;
+    return SOAP_OK;
 }
 
 } // namespace rixdevice

@@ -15,8 +15,9 @@ namespace rixdevice {
 // Before the first request.
 void set_network_interface(const std::string &name);
 
-// The interface in @soap's memory; NULL with the fault built in @soap when the
-// kernel has no interface of that name.
-struct tt__NetworkInterface *describe_network_interface(struct soap *soap);
+// The interface in @soap's memory, in *@interface: SOAP_OK; SOAP_FAULT with
+// the fault built in @soap when the kernel has no interface of that name;
+// SOAP_EOM when context memory runs out.
+int describe_network_interface(struct soap *soap, struct tt__NetworkInterface **interface);
 
 } // namespace rixdevice

@@ -36,12 +36,15 @@ int refuse_too_many(struct soap *soap, const char *what, int most)
     return SOAP_FAULT;
 }
 
+// NULL when context memory runs out.
 struct tt__IPAddress *ipv4_addresses(struct soap *soap, const std::vector<std::string> &addresses)
 {
     auto *records = new_records<struct tt__IPAddress>(soap, addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); i++) {
+    for (std::size_t i = 0; records && i < addresses.size(); i++) {
         records[i].Type = tt__IPType__IPv4;
         records[i].IPv4Address = xsoap_strdup(soap, addresses[i].c_str());
+        if (!records[i].IPv4Address)
+            return nullptr;
     }
     return records;
 }
@@ -61,9 +64,11 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetHostname(struct soap *soap, struct _tds__Get
         return SOAP_FAULT;
     std::string name = stored_hostname();
     auto *information = response->HostnameInformation = new_record<struct tt__HostnameInformation>(soap);
+    if (!information)
+        return SOAP_EOM;
     information->FromDHCP = xsd__boolean__false_;
     information->Name = xsoap_strdup(soap, name.empty() ? g_get_host_name() : name.c_str());
-    return SOAP_OK;
+    return information->Name ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __tds__SetHostname(struct soap *soap, struct _tds__SetHostname *request,
@@ -88,13 +93,20 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetDNS(struct soap *soap, struct _tds__GetDNS *
         return SOAP_FAULT;
     DnsSettings dns = stored_dns();
     auto *information = response->DNSInformation = new_record<struct tt__DNSInformation>(soap);
+    if (!information)
+        return SOAP_EOM;
     information->FromDHCP = boolean(dns.from_dhcp);
-    information->__sizeSearchDomain = static_cast<int>(dns.search_domains.size());
     information->SearchDomain = new_records<char *>(soap, dns.search_domains.size());
+    if (!information->SearchDomain)
+        return SOAP_EOM;
+    information->__sizeSearchDomain = static_cast<int>(dns.search_domains.size());
     for (std::size_t i = 0; i < dns.search_domains.size(); i++)
-        information->SearchDomain[i] = xsoap_strdup(soap, dns.search_domains[i].c_str());
-    information->__sizeDNSManual = static_cast<int>(dns.servers.size());
+        if (!(information->SearchDomain[i] = xsoap_strdup(soap, dns.search_domains[i].c_str())))
+            return SOAP_EOM;
     information->DNSManual = ipv4_addresses(soap, dns.servers);
+    if (!information->DNSManual)
+        return SOAP_EOM;
+    information->__sizeDNSManual = static_cast<int>(dns.servers.size());
     return SOAP_OK;
 }
 
@@ -143,9 +155,9 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetNetworkInterfaces(struct soap *soap, struct 
 {
     if (authorize(soap, Access::ReadSystem) != SOAP_OK)
         return SOAP_FAULT;
-    struct tt__NetworkInterface *interface = describe_network_interface(soap);
-    if (!interface)
-        return SOAP_FAULT;
+    struct tt__NetworkInterface *interface = nullptr;
+    if (int status = describe_network_interface(soap, &interface); status != SOAP_OK)
+        return status;
     response->__sizeNetworkInterfaces = 1;
     response->NetworkInterfaces = interface;
     return SOAP_OK;

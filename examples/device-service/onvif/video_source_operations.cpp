@@ -19,7 +19,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSourceConfigurations(
     if (!configuration.is_open())
         return refuse_media_configuration(soap, configuration.error());
     response->Configurations = configuration.video_source_configurations(soap, &response->__sizeConfigurations);
-    return SOAP_OK;
+    return response->Configurations ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSourceConfiguration(
@@ -33,6 +33,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSourceConfiguration(
         return refuse_media_configuration(soap, configuration.error());
     if (request->ConfigurationToken)
         response->Configuration = configuration.video_source_configuration(soap, request->ConfigurationToken);
+    if (!response->Configuration && soap->error == SOAP_EOM)
+        return SOAP_EOM;
     if (!response->Configuration) {
         soap_fault_media_service(soap, kNoConfigIndex, nullptr);
         return SOAP_FAULT;
@@ -53,5 +55,5 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetCompatibleVideoSourceConfigurations(
         return refuse_media_configuration(soap, configuration.error());
     response->Configurations = configuration.compatible_video_source_configurations(
         soap, request->ProfileToken, &response->__sizeConfigurations);
-    return SOAP_OK;
+    return response->Configurations ? SOAP_OK : SOAP_EOM;
 }
