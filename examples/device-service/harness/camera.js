@@ -104,12 +104,13 @@ async function startCamera(options = {}) {
     fs.writeFileSync(config, Object.entries(levels).map(([level, users]) =>
       `[${level}]\n${Object.entries(users).map(([name, password]) => `${name}=${password}\n`).join('')}`).join(''),
     { mode: 0o600 });
-    // @options.args are further options of the daemon; what it logs is
-    // passed on and kept in camera.daemonLog.
+    // @options.args are further options of the daemon, @options.env more of
+    // its environment; what it logs is passed on and kept in
+    // camera.daemonLog.
     const daemon = spawn(required('RIX_DEVICE_SERVICE'),
       ['--config', config, '--port', String(options.port || 0), '--root', path.join(run, 'root'), '--interface', 'lo',
         '--https-port', '0', ...(options.args || [])],
-      { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      { env: { ...env, ...(options.env || {}) }, stdio: ['ignore', 'pipe', 'pipe'] });
     children.push(daemon);
     camera.daemon = daemon;
     camera.daemonLog = '';

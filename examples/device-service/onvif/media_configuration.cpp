@@ -122,6 +122,8 @@ T *MediaConfiguration::configuration(struct soap *soap, const char *kind, const 
     if (!configuration || !(configuration->token = xsoap_strdup(soap, token)))
         return nullptr;
     configuration->Name = text(soap, kind, token, "Name");
+    if (!configuration->Name && soap->error == SOAP_EOM)
+        return nullptr;
     if (!configuration->Name)
         configuration->Name = configuration->token;
     configuration->UseCount = rix_util_get_usecount(store_, token, profile_key);
@@ -136,7 +138,7 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     if (!configuration)
         return nullptr;
     configuration->SourceToken = text(soap, kVideoSourceConfiguration, token, "SourceToken");
-    if (!configuration->SourceToken)
+    if (!configuration->SourceToken && soap->error != SOAP_EOM)
         configuration->SourceToken = xsoap_strdup(soap, "");
     auto *bounds = configuration->Bounds = new_record<struct tt__IntRectangle>(soap);
     if (!configuration->SourceToken || !bounds)
