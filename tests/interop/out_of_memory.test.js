@@ -89,4 +89,28 @@ describe('the device service out of context memory', () => {
       assert.ok(faults > 0, `${name}: no allocation failed`);
     }
   });
+
+  // A create that fails has made nothing; one that is answered has made the
+  // profile (each is deleted again before the next).
+  it('creates a profile only when it answers that it did', async () => {
+    const create = '<trt:CreateProfile><trt:Name>Spare</trt:Name><trt:Token>spare</trt:Token></trt:CreateProfile>';
+    const remove = '<trt:DeleteProfile><trt:ProfileToken>spare</trt:ProfileToken></trt:DeleteProfile>';
+    let faults = 0;
+    for (let n = 1, made = 0; made < 5; n++) {
+      fs.writeFileSync(failing, String(n));
+      const created = await send(create);
+      fs.writeFileSync(failing, '0');
+      const removed = await send(remove);
+      if (created.status === 200) {
+        made++;
+        assert.equal(removed.status, 200, `allocation ${n}: answered as made, but not there: ${removed.xml}`);
+        continue;
+      }
+      made = 0;
+      faults++;
+      assert.equal(bodyOf(await parse(created.xml)).local, 'Fault', `allocation ${n}: ${created.xml}`);
+      assert.match(removed.xml, /NoProfile/, `allocation ${n}: refused, but made`);
+    }
+    assert.ok(faults > 0, 'no allocation failed');
+  });
 });

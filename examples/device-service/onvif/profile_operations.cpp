@@ -55,13 +55,15 @@ bool is_name(const char *name)
     return true;
 }
 
-// The profile as it was created: a name and a token, no configuration, not
-// fixed. Built from the request rather than read back, which another
-// request may already have changed; NULL when context memory runs out.
-struct tt__Profile *created_profile(struct soap *soap, const std::string &token, const char *name)
+// The answer's profile as it will be created: the name, room for the token
+// (every token taken fits kMaxLength), no configuration, not fixed. Made
+// before the change, so that nothing can fail once the profile is stored,
+// and not read back after it, as another request may have changed it by
+// then. NULL when context memory runs out.
+struct tt__Profile *new_profile(struct soap *soap, const char *name)
 {
     auto *profile = new_record<struct tt__Profile>(soap);
-    if (!profile || !(profile->token = xsoap_strdup(soap, token.c_str())) ||
+    if (!profile || !(profile->token = static_cast<char *>(xsoap_malloc0(soap, kMaxLength + 1))) ||
         !(profile->Name = xsoap_strdup(soap, name)) || !(profile->fixed = new_record<enum xsd__boolean>(soap)))
         return nullptr;
     *profile->fixed = xsd__boolean__false_;
@@ -80,6 +82,9 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__CreateProfile(struct soap *soap, struct _trt__C
     if (request->Token && !is_token(request->Token))
         return refuse(soap, "A profile token is 1 to 64 letters, digits, \"_\", \"-\" or \".\"");
     std::string token = request->Token ? request->Token : "";
+    struct tt__Profile *profile = new_profile(soap, request->Name);
+    if (!profile)
+        return SOAP_EOM;
     GError *error = nullptr;
     switch (create_media_profile(token, request->Name, &error)) {
     case ProfileChange::Done:
@@ -93,9 +98,10 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__CreateProfile(struct soap *soap, struct _trt__C
     default:
         return refuse_unchanged(soap, error);
     }
+    g_strlcpy(profile->token, token.c_str(), kMaxLength + 1);
     rix_send_profile_changed_event(token.c_str());
-    response->Profile = created_profile(soap, token, request->Name);
-    return response->Profile ? SOAP_OK : SOAP_EOM;
+    response->Profile = profile;
+    return SOAP_OK;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__DeleteProfile(struct soap *soap, struct _trt__DeleteProfile *request,
