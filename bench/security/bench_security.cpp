@@ -1,7 +1,7 @@
 /* Cipher-list checks against the bare OpenSSL steps that they are made of,
  * and the PEM body cut against what a caller would write without it: find
  * the certificate block's header and footer lines and copy the lines between
- * them without their line breaks (OpenSSL's reader and a Base64 encoding,
+ * them without their line breaks, each side on a fresh copy of the text (OpenSSL's reader and a Base64 encoding,
  * which decode and encode again, are shown as a figure). Times drift with
  * the load of the machine: each baseline and its candidate take turns in one
  * benchmark, repeated, interleaved and compared on their medians. */
@@ -52,10 +52,18 @@ bool cipher_from_xml()
     return ok;
 }
 
+// The text as each side gets it: a fresh copy, as read from the store.
+std::vector<char> &fresh_copy()
+{
+    static std::vector<char> buffer;
+    buffer.assign(server_pem.c_str(), server_pem.c_str() + server_pem.size() + 1);
+    return buffer;
+}
+
 // The body of the first certificate block, its line breaks left out.
 bool plain_pem_cut()
 {
-    const char *header = std::strstr(server_pem.c_str(), "-----BEGIN CERTIFICATE-----");
+    const char *header = std::strstr(fresh_copy().data(), "-----BEGIN CERTIFICATE-----");
     const char *body = header ? std::strchr(header, '\n') : nullptr;
     const char *footer = body ? std::strstr(body, "-----END CERTIFICATE-----") : nullptr;
     if (!footer)
@@ -92,14 +100,11 @@ bool openssl_pem_base64()
     return ok;
 }
 
-// The function cuts the text it is given: each call gets a fresh copy, as
-// a caller that keeps its PEM text makes one.
+// The function cuts the text it is given, which a fresh copy allows.
 bool pem_to_der_base64()
 {
-    static std::vector<char> buffer;
-    buffer.assign(server_pem.c_str(), server_pem.c_str() + server_pem.size() + 1);
     char *text = nullptr;
-    const bool ok = rix_pem_to_der_base64(&text, buffer.data()) == 0;
+    const bool ok = rix_pem_to_der_base64(&text, fresh_copy().data()) == 0;
     benchmark::DoNotOptimize(text);
     g_free(text);
     return ok;
@@ -124,6 +129,6 @@ int main(int argc, char **argv)
     return rixbench::run_interleaved(
         argc, argv,
         {rixbench::pair_ratio("cipher list of five names / bare OpenSSL steps", "cipher_list", 1.1),
-         rixbench::pair_ratio("PEM to DER Base64 / plain cut of the same text", "pem_cut", 1.5),
+         rixbench::pair_ratio("PEM to DER Base64 / plain cut of the same text", "pem_cut", 1.25),
          rixbench::pair_ratio("PEM to DER Base64 / OpenSSL PEM reader and Base64 encode", "pem_openssl", 0)});
 }
