@@ -22,7 +22,7 @@ struct Repetitions {
     double min_time;
     int count;
 };
-constexpr Repetitions kRepeated = {0.1, 20};
+constexpr Repetitions kRepeated = {0.25, 20};
 constexpr Repetitions kRepeatedBriefly = {0.02, 100};
 // The turns of each repetition of a threaded pair, and the repetitions.
 constexpr int kThreadedTurns = 10;

@@ -53,8 +53,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the events were not declared at load\n");
         return 1;
     }
-    rixbench::register_pair("profile_changed", bare_profile_changed, library_profile_changed);
-    rixbench::register_pair("configuration_changed", bare_configuration_changed, library_configuration_changed);
+    // An event takes a few hundred nanoseconds: many to a turn, so that
+    // reading the clock and the turn's order weigh nothing.
+    constexpr int kCallsPerTurn = 64;
+    rixbench::register_pair("profile_changed", bare_profile_changed, library_profile_changed, kCallsPerTurn);
+    rixbench::register_pair("configuration_changed", bare_configuration_changed, library_configuration_changed,
+                            kCallsPerTurn);
     return rixbench::run_interleaved(argc, argv,
                                      {rixbench::pair_ratio("profile changed event", "profile_changed", 1.1),
                                       rixbench::pair_ratio("configuration changed event", "configuration_changed",
