@@ -261,8 +261,9 @@ int main(int argc, char **argv)
                     pair.name, base, cpu * 1e6);
         std::printf("figure %s, library: %.0f instructions (%+.0f, %.3f of the bare call's)\n", pair.name, cand,
                     added, cand / base);
-        std::printf("ratio %s, library's instructions / 5 us of the bare call's (%.0f): %.3f (limit 1.000) %s\n",
-                    pair.name, budget, ratio, within ? "ok" : "OVER");
+        std::printf("figure %s, 5 us of the bare call's processor time: %.0f instructions\n", pair.name, budget);
+        std::printf("ratio %s, library's instructions / 5 us of the bare call's: %.3f (limit 1.000) %s\n",
+                    pair.name, ratio, within ? "ok" : "OVER");
         if (!within)
             status = 1;
     }
