@@ -3,8 +3,8 @@
  * rules are the check's own, without a document type declaration or an
  * encoding other than UTF-8 (which the check refuses and libxml2 reads) and
  * without NUL (which libxml2 takes for the end), both must agree: the check
- * takes a body exactly when libxml2 finds it well-formed, but that it may
- * refuse what libxml2 finds wrong only in its namespaces. */
+ * takes a body exactly when libxml2 finds it well-formed, where libxml2
+ * finds its namespaces well-formed. */
 #include <cctype>
 
 #include <libxml/parser.h>
@@ -27,7 +27,7 @@ Reading read_by_libxml2(const std::string &text)
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    Reading reading = {doc && context->wellFormed, doc && context->nsWellFormed};
+    Reading reading = {doc && context->wellFormed, context->nsWellFormed != 0};
     xmlFreeDoc(doc);
     xmlFreeParserCtxt(context);
     xmlSetStructuredErrorFunc(nullptr, nullptr);
@@ -74,10 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     bool accepted = verdict == rixdevice::XmlVerdict::Accepted || verdict == rixdevice::XmlVerdict::Soap11Envelope;
     Reading reading = read_by_libxml2(text);
-    if (accepted)
-        rixfuzz::require(reading.well_formed, "the check takes only well-formed XML", text);
-    else // a namespace declared twice is an attribute given twice, an error of namespaces to libxml2
-        rixfuzz::require(!reading.well_formed || !reading.namespaces_well_formed, "the check takes all well-formed XML",
-                         text);
+    // libxml2 reads names as namespaces have them; where they break those
+    // rules (a prefix that is no name, a name with two colons, a namespace
+    // declared twice) its verdict is of namespaces, not of XML.
+    if (!reading.namespaces_well_formed)
+        return 0;
+    rixfuzz::require(accepted == reading.well_formed, accepted ? "the check takes only well-formed XML"
+                                                               : "the check takes all well-formed XML",
+                     text);
     return 0;
 }
