@@ -1,7 +1,8 @@
 /* rix-device-service: a reference ONVIF device service on librixutil.
  *
  *   rix-device-service --config FILE [--port PORT] [--threads N] [--nonces N]
- *                      [--root DIR] [--interface NAME] [--https-port PORT]
+ *                      [--client-connections N] [--root DIR] [--interface NAME]
+ *                      [--https-port PORT]
  *   rix-device-service --version
  *
  * Serves the device service over HTTP on 127.0.0.1:PORT (0, the default:
@@ -15,7 +16,8 @@
  * each instance on one machine needs a directory of its own. --interface names
  * the camera's network interface (eth0 by default). --https-port serves HTTPS
  * too, on that loopback port (0: any free one; see http/tls_front.h), and
- * prints "https URL" before the ready line. Prints
+ * prints "https URL" before the ready line. --client-connections bounds the
+ * connections one client address may hold (see http/server.h). Prints
  * "ready URL" once it serves. */
 #include <cstdio>
 #include <string>
@@ -84,6 +86,7 @@ struct Options {
     gint https_port = -1;
     gint threads = 8;
     gint nonces = static_cast<gint>(rixdevice::ReplayStore::kDefaultCapacity);
+    gint client_connections = rixdevice::ServerOptions().max_client_connections;
     gboolean version = FALSE;
 
     ~Options()
@@ -102,6 +105,8 @@ bool parse_options(int argc, char **argv, Options &options)
         {"threads", 't', 0, G_OPTION_ARG_INT, &options.threads, "Request threads, 1 to 64 (default 8)", "N"},
         {"nonces", 'n', 0, G_OPTION_ARG_INT, &options.nonces,
          "Nonces the replay store holds, 16 to 262144 (default 32768)", "N"},
+        {"client-connections", 'k', 0, G_OPTION_ARG_INT, &options.client_connections,
+         "Connections one client address may hold, 1 to 256 (default 32)", "N"},
         {"root", 'r', 0, G_OPTION_ARG_FILENAME, &options.root, "RIXUTIL_ROOT of this instance", "DIR"},
         {"https-port", 's', 0, G_OPTION_ARG_INT, &options.https_port,
          "Loopback port to serve HTTPS on too (0: any free port)", "PORT"},
@@ -129,6 +134,12 @@ bool parse_options(int argc, char **argv, Options &options)
     }
     if (options.threads < 1 || options.threads > kMaxThreads) {
         std::fprintf(stderr, "rix-device-service: --threads takes 1 to %d request threads\n", kMaxThreads);
+        return false;
+    }
+    if (options.client_connections < 1 ||
+        options.client_connections > rixdevice::ServerOptions().max_connections) {
+        std::fprintf(stderr, "rix-device-service: --client-connections takes 1 to %d connections\n",
+                     rixdevice::ServerOptions().max_connections);
         return false;
     }
     if (options.nonces < kMinNonces || options.nonces > kMaxNonces) {
@@ -191,6 +202,7 @@ int main(int argc, char **argv)
     rixdevice::ServerOptions server_options;
     server_options.port = options.port;
     server_options.request_threads = options.threads;
+    server_options.max_client_connections = options.client_connections;
     rixdevice::Server server;
     rixdevice::TlsFront tls;
     Stopper stop = {&tls, &server, loop, g_async_queue_new()};

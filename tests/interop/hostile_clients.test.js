@@ -713,6 +713,44 @@ describe('the device service against hostile clients', () => {
   });
 });
 
+describe('the connection limit of one client address', () => {
+  it('is the one --client-connections sets', async () => {
+    const camera = await startCamera({ args: ['--client-connections', '4'] });
+    try {
+      const held = [];
+      for (let i = 0; i < 4; i++) {
+        const socket = await connect(camera, '127.0.0.2');
+        socket.on('error', () => {});
+        socket.write('POST /onvif/device_service HTTP/1.1\r\n');
+        held.push(socket);
+      }
+      await sleep(200);
+      const { answers: got } = await exchange(camera, httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
+      assert.deepEqual(got.map((a) => a.status), [200], 'another address is served');
+      const socket = await connect(camera, '127.0.0.2');
+      const refused = answers(socket);
+      socket.write(httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
+      assert.deepEqual((await refused).answers.map((a) => a.status), [503]);
+      socket.destroy();
+      held.forEach((s) => s.destroy());
+    } finally {
+      assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+    }
+  });
+
+  for (const value of ['0', '257', 'all']) {
+    it(`refuses --client-connections ${value} with status 2`, async () => {
+      const daemon = spawn(process.env.RIX_DEVICE_SERVICE, ['--config', '/nonexistent', '--client-connections', value],
+        { stdio: ['ignore', 'ignore', 'pipe'] });
+      let stderr = '';
+      daemon.stderr.on('data', (data) => { stderr += data; });
+      const code = await new Promise((resolve) => daemon.on('exit', resolve));
+      assert.equal(code, 2, stderr);
+      assert.match(stderr, /rix-device-service: .*(--client-connections takes 1 to 256|Cannot parse integer)/);
+    });
+  }
+});
+
 describe('the users file', () => {
   const run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-users-'));
   after(() => fs.rmSync(run, { recursive: true, force: true }));
