@@ -119,7 +119,10 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
   execFileSync('taskset', ['-a', '-p', '-c', serverCores.join(','), String(process.pid)], { stdio: 'ignore' });
   console.log(`servers on cores ${serverCores.join(',')}, load client on cores ${clientCores.join(',')}`);
 
-  const camera = await startCamera();
+  // Every client of the load comes from one address: the daemon's cap per
+  // address (32 by default) is raised to its connection limit, as the bare
+  // servers have none.
+  const camera = await startCamera({ args: ['--client-connections', '256'] });
   const bare = await startBare();
   const sameWork = await startBare(['--users', path.join(camera.run, 'users.conf')], camera.env);
   const context = { clientCores, username: camera.username, password: camera.password };
