@@ -5,7 +5,9 @@
  * RIX_FAILING_ALLOCATION names; the request's Nth soap_malloc (counted on
  * its thread) then asks gSOAP for a size that it cannot give, so gSOAP fails
  * it as it fails any allocation: NULL, with its out-of-memory error set. No
- * file or 0: nothing fails. */
+ * file or 0: nothing fails. When the answer is sent, the number of
+ * allocations that the request made is written to the file named by
+ * RIX_FAILING_ALLOCATION_COUNT, so that a test knows how many to try. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
@@ -30,6 +32,20 @@ static long failing_from_file(void)
     return n;
 }
 
+int soap_end_send(struct soap *soap)
+{
+    static int (*next)(struct soap *);
+    if (!next)
+        next = (int (*)(struct soap *))dlsym(RTLD_NEXT, "soap_end_send");
+    const char *path = getenv("RIX_FAILING_ALLOCATION_COUNT");
+    FILE *file = path ? fopen(path, "w") : NULL;
+    if (file) {
+        fprintf(file, "%ld\n", t_allocations);
+        fclose(file);
+    }
+    return next(soap);
+}
+
 int soap_begin_recv(struct soap *soap)
 {
     static int (*next)(struct soap *);
@@ -45,7 +61,7 @@ void *soap_malloc(struct soap *soap, size_t size)
     static void *(*next)(struct soap *, size_t);
     if (!next)
         next = (void *(*)(struct soap *, size_t))dlsym(RTLD_NEXT, "soap_malloc");
-    if (t_failing > 0 && ++t_allocations == t_failing)
+    if (++t_allocations == t_failing)
         size = SIZE_MAX;
     return next(soap, size);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// rix-device-service when gSOAP's context memory runs out: each of the
-// answers that builds records is sent once for every allocation of its
-// request, that allocation failing (failing_allocation.c, preloaded). Every
-// one is answered, as an answer or as a fault, and the service lives on.
+// rix-device-service when gSOAP's context memory runs out: each operation
+// that it implements is sent once for every allocation of its request, that
+// allocation failing (failing_allocation.c, preloaded). Every one is
+// answered, as an answer or as a fault, and the service lives on.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -16,19 +16,23 @@ require('./prerequisites').need(['xml2js']);
 const { startCamera } = require('../../examples/device-service/harness/camera');
 const { NS, security, envelope, post, parse, bodyOf } = require('./soap');
 const answers = require('./answers');
+const { operations } = require('./operation_requests');
 
 describe('the device service out of context memory', () => {
   let camera;
   let folder;
   let failing;
+  let count;
   before(async () => {
     folder = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-memory-'));
     failing = path.join(folder, 'failing-allocation');
+    count = path.join(folder, 'allocations');
     fs.writeFileSync(failing, '0');
     const asan = process.env.ASAN_OPTIONS;
     camera = await startCamera({ env: {
       LD_PRELOAD: process.env.RIX_FAILING_ALLOCATION_LIBRARY,
       RIX_FAILING_ALLOCATION: failing,
+      RIX_FAILING_ALLOCATION_COUNT: count,
       // In a sanitized build, the preloaded library comes before the
       // sanitizer's runtime.
       ASAN_OPTIONS: `${asan ? `${asan}:` : ''}verify_asan_link_order=0`,
@@ -43,64 +47,88 @@ describe('the device service out of context memory', () => {
 
   const send = (body) => post(camera, envelope(body, security({ username: camera.username, password: camera.password })));
 
-  const operations = [
-    '<tds:GetHostname/>',
-    '<tds:GetDNS/>',
-    '<tds:GetNetworkInterfaces/>',
-    '<tds:GetCertificates/>',
-    '<tds:GetCACertificates/>',
-    '<tds:GetSystemLog><tds:LogType>System</tds:LogType></tds:GetSystemLog>',
-    '<trt:GetVideoSourceConfigurations/>',
-    '<trt:GetVideoSourceConfiguration><trt:ConfigurationToken>vsc_0</trt:ConfigurationToken>' +
-      '</trt:GetVideoSourceConfiguration>',
-    '<trt:GetCompatibleVideoSourceConfigurations><trt:ProfileToken>profile_1_h264</trt:ProfileToken>' +
-      '</trt:GetCompatibleVideoSourceConfigurations>',
-    '<tds:SystemReboot/>',
-  ];
+  // The certificate store as it was, after a try of a load: the set's file
+  // and no certificate beside the ones it had.
+  let certificates;
+  const store = () => path.join(camera.run, 'root', 'var', 'lib', 'certset');
+  const snapshot = () => {
+    const sets = path.join(store(), 'sets');
+    certificates = {
+      files: new Set(fs.readdirSync(path.join(store(), 'certificates'))),
+      sets: Object.fromEntries(fs.readdirSync(sets).map((f) => [f, fs.readFileSync(path.join(sets, f))])),
+    };
+  };
+  const restore = async () => {
+    for (const file of fs.readdirSync(path.join(store(), 'certificates'))) {
+      if (!certificates.files.has(file))
+        fs.rmSync(path.join(store(), 'certificates', file));
+    }
+    for (const [file, contents] of Object.entries(certificates.sets))
+      fs.writeFileSync(path.join(store(), 'sets', file), contents);
+  };
+  const create = () => send(operations['trt:CreateProfile']);
+  const remove = () => send(operations['trt:DeleteProfile']);
+  // What a request that changes something needs before and after each try,
+  // so that every try meets the same camera.
+  const around = {
+    'tds:LoadCertificates': { after: restore },
+    'tds:LoadCACertificates': { after: restore },
+    'trt:CreateProfile': { after: remove },
+    'trt:DeleteProfile': { before: create },
+  };
+  // Times and the reboot's delay vary from one answer to the next.
+  const shape = (xml) => xml.replace(/\d+/g, '#');
 
-  // Each request is sent with its first, second, ... allocation failing,
-  // until its answer has been the whole one a few times in a row (no
-  // allocation was left to fail). Each answer is the whole one or a fault.
-  it('answers a request whose allocation fails with a fault, never with part of an answer', async () => {
+  // Each request is sent once with each of the allocations that its whole
+  // answer made failing. Each answer is the whole one or a fault.
+  it('answers every operation whose allocation fails with a fault, never with part of an answer', async (t) => {
     // Lists with entries, so that each entry's records are made too.
-    const dns = '<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:SearchDomain>cam.example</tds:SearchDomain>' +
-      '<tds:DNSManual><tt:Type>IPv4</tt:Type><tt:IPv4Address>10.0.0.53</tt:IPv4Address></tds:DNSManual></tds:SetDNS>';
-    assert.equal((await send(dns)).status, 200);
-    for (const body of operations) {
-      const name = body.match(/<([\w:]+)/)[1];
+    assert.equal((await send(operations['tds:SetDNS'])).status, 200);
+    snapshot();
+    const tries = async (name, n) => {
+      const { before: prepare, after: tidy } = around[name] || {};
+      if (prepare)
+        await prepare();
+      fs.writeFileSync(failing, String(n));
+      const answer = await send(operations[name]).catch((error) => {
+        throw new Error(`${name}, allocation ${n}: ${error.message}`);
+      });
       fs.writeFileSync(failing, '0');
-      const whole = await send(body);
+      if (tidy)
+        await tidy();
+      return answer;
+    };
+    let sent = 0;
+    for (const name of Object.keys(operations)) {
+      const whole = await tries(name, 0);
       assert.equal(whole.status, 200, `${name}: ${whole.xml}`);
       answers.add(name, whole.xml);
-      let faults = 0;
-      for (let n = 1, unchanged = 0; unchanged < 5; n++) {
-        fs.writeFileSync(failing, String(n));
-        const { status, xml } = await send(body);
-        if (status === 200 && xml.replace(/\d+ seconds?/, '') === whole.xml.replace(/\d+ seconds?/, '')) {
-          unchanged++;
+      const allocations = Number(fs.readFileSync(count, 'utf8'));
+      assert.ok(allocations > 0, `${name}: no allocation counted`);
+      for (let n = 1; n <= allocations; n++) {
+        const { status, xml } = await tries(name, n);
+        sent++;
+        if (status === 200 && shape(xml) === shape(whole.xml))
           continue;
-        }
-        unchanged = 0;
         const answer = bodyOf(await parse(xml));
         assert.deepEqual([status >= 400, answer.uri, answer.local], [true, NS.envelope, 'Fault'],
-          `${name}, allocation ${n}: ${xml}`);
-        faults++;
+          `${name}, allocation ${n} of ${allocations}: ${xml}`);
       }
-      assert.ok(faults > 0, `${name}: no allocation failed`);
     }
+    t.diagnostic(`${sent} requests, each with one allocation failing`);
   });
 
   // A create that fails has made nothing; one that is answered has made the
   // profile (each is deleted again before the next).
   it('creates a profile only when it answers that it did', async () => {
-    const create = '<trt:CreateProfile><trt:Name>Spare</trt:Name><trt:Token>spare</trt:Token></trt:CreateProfile>';
-    const remove = '<trt:DeleteProfile><trt:ProfileToken>spare</trt:ProfileToken></trt:DeleteProfile>';
+    const creation = '<trt:CreateProfile><trt:Name>Spare</trt:Name><trt:Token>spare</trt:Token></trt:CreateProfile>';
+    const removal = '<trt:DeleteProfile><trt:ProfileToken>spare</trt:ProfileToken></trt:DeleteProfile>';
     let faults = 0;
     for (let n = 1, made = 0; made < 5; n++) {
       fs.writeFileSync(failing, String(n));
-      const created = await send(create);
+      const created = await send(creation);
       fs.writeFileSync(failing, '0');
-      const removed = await send(remove);
+      const removed = await send(removal);
       if (created.status === 200) {
         made++;
         assert.equal(removed.status, 200, `allocation ${n}: answered as made, but not there: ${removed.xml}`);

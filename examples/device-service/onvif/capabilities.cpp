@@ -9,10 +9,12 @@ namespace rixdevice {
 
 namespace {
 
+// NULL when context memory runs out.
 enum xsd__boolean *flag(struct soap *soap, bool value)
 {
     auto *record = new_record<enum xsd__boolean>(soap);
-    *record = value ? xsd__boolean__true_ : xsd__boolean__false_;
+    if (record)
+        *record = value ? xsd__boolean__true_ : xsd__boolean__false_;
     return record;
 }
 
@@ -40,15 +42,22 @@ int audio_sources()
 struct tds__DeviceServiceCapabilities *device_service_capabilities(struct soap *soap)
 {
     auto *capabilities = new_record<struct tds__DeviceServiceCapabilities>(soap);
-    auto *network = capabilities->Network = new_record<struct tds__NetworkCapabilities>(soap);
-    network->IPFilter = network->ZeroConfiguration = network->IPVersion6 = network->DynDNS = flag(soap, false);
-    auto *security = capabilities->Security = new_record<struct tds__SecurityCapabilities>(soap);
-    security->UsernameToken = flag(soap, true);
-    security->HttpDigest = flag(soap, false);
-    auto *system = capabilities->System = new_record<struct tds__SystemCapabilities>(soap);
+    auto *network = new_record<struct tds__NetworkCapabilities>(soap);
+    auto *security = new_record<struct tds__SecurityCapabilities>(soap);
+    auto *system = new_record<struct tds__SystemCapabilities>(soap);
+    auto *misc = new_record<struct tds__MiscCapabilities>(soap);
+    enum xsd__boolean *no = flag(soap, false), *yes = flag(soap, true);
+    if (!capabilities || !network || !security || !system || !misc || !no || !yes)
+        return nullptr;
+    capabilities->Network = network;
+    network->IPFilter = network->ZeroConfiguration = network->IPVersion6 = network->DynDNS = no;
+    capabilities->Security = security;
+    security->UsernameToken = yes;
+    security->HttpDigest = no;
+    capabilities->System = system;
     system->DiscoveryResolve = system->DiscoveryBye = system->RemoteDiscovery = system->SystemBackup =
-        system->SystemLogging = flag(soap, false);
-    capabilities->Misc = new_record<struct tds__MiscCapabilities>(soap);
+        system->SystemLogging = no;
+    capabilities->Misc = misc;
     return capabilities;
 }
 
@@ -57,6 +66,8 @@ struct tds__DeviceServiceCapabilities *device_service_capabilities(struct soap *
 struct tmd__Capabilities *device_io_service_capabilities(struct soap *soap)
 {
     auto *capabilities = new_record<struct tmd__Capabilities>(soap);
+    if (!capabilities)
+        return nullptr;
     capabilities->RelayOutputs = rix_get_number_of_relay_outputs();
     capabilities->DigitalInputs = rix_get_number_of_digital_inputs();
     capabilities->DigitalInputOptions = xsd__boolean__true_;
@@ -69,14 +80,21 @@ struct tmd__Capabilities *device_io_service_capabilities(struct soap *soap)
 struct trt__Capabilities *media_service_capabilities(struct soap *soap)
 {
     auto *capabilities = new_record<struct trt__Capabilities>(soap);
-    capabilities->ProfileCapabilities = new_record<struct trt__ProfileCapabilities>(soap);
-    capabilities->ProfileCapabilities->MaximumNumberOfProfiles = new_record<int>(soap);
-    *capabilities->ProfileCapabilities->MaximumNumberOfProfiles = kMaxMediaProfiles;
-    auto *streaming = capabilities->StreamingCapabilities = new_record<struct trt__StreamingCapabilities>(soap);
-    streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = flag(soap, false);
-    streaming->NoRTSPStreaming = flag(soap, true);
-    capabilities->SnapshotUri = flag(soap, false);
-    capabilities->Rotation = flag(soap, rix_util_sensor_rotation_supported() == 1);
+    auto *profiles = new_record<struct trt__ProfileCapabilities>(soap);
+    auto *most = new_record<int>(soap);
+    auto *streaming = new_record<struct trt__StreamingCapabilities>(soap);
+    enum xsd__boolean *no = flag(soap, false), *yes = flag(soap, true),
+                      *rotation = flag(soap, rix_util_sensor_rotation_supported() == 1);
+    if (!capabilities || !profiles || !most || !streaming || !no || !yes || !rotation)
+        return nullptr;
+    capabilities->ProfileCapabilities = profiles;
+    profiles->MaximumNumberOfProfiles = most;
+    *most = kMaxMediaProfiles;
+    capabilities->StreamingCapabilities = streaming;
+    streaming->RTPMulticast = streaming->RTP_USCORETCP = streaming->RTP_USCORERTSP_USCORETCP = no;
+    streaming->NoRTSPStreaming = yes;
+    capabilities->SnapshotUri = no;
+    capabilities->Rotation = rotation;
     return capabilities;
 }
 

@@ -15,6 +15,7 @@ namespace rixdevice {
 bool ptz_offered();
 int audio_sources();
 
+// Each NULL when context memory runs out.
 struct tds__DeviceServiceCapabilities *device_service_capabilities(struct soap *soap);
 struct tmd__Capabilities *device_io_service_capabilities(struct soap *soap);
 struct trt__Capabilities *media_service_capabilities(struct soap *soap);

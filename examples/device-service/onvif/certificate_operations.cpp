@@ -62,6 +62,8 @@ int load(struct soap *soap, bool ca, const struct tt__Certificate *records, int 
 {
     if (authorize(soap, Access::WriteSystem) != SOAP_OK)
         return SOAP_FAULT;
+    if (!is_read(count, records))
+        return SOAP_EOM;
     std::vector<NewCertificate> loaded;
     for (int i = 0; i < count; i++) {
         const struct tt__Certificate &record = records[i];

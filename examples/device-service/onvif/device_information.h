@@ -15,9 +15,10 @@ struct DeviceInformation {
     char *hardware_id = nullptr;
 };
 
-// Fills @information with texts in @soap's context memory. FALSE, with the
-// action-failed fault built in @soap, when the service cannot be read, its
-// answer is not a name-to-value map, or a parameter is missing from it.
-bool read_device_information(struct soap *soap, DeviceInformation &information);
+// Fills @information with texts in @soap's context memory: SOAP_OK;
+// SOAP_FAULT, with the action-failed fault built in @soap, when the service
+// cannot be read, its answer is not a name-to-value map, or a parameter is
+// missing from it; SOAP_EOM when context memory runs out.
+int read_device_information(struct soap *soap, DeviceInformation &information);
 
 } // namespace rixdevice

@@ -69,6 +69,8 @@ int refuse_relay_call(struct soap *soap, const char *token)
 // relay whose parameters cannot be read gets.
 int refuse_relay_settings(struct soap *soap, const char *token)
 {
+    if (out_of_memory(soap))
+        return SOAP_EOM;
     char *code = nullptr;
     char *subcode = nullptr;
     char *sub_subcode = nullptr;
@@ -100,12 +102,20 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__GetRelayOutputs(struct soap *soap, struct _tds_
     // The relays are the ports that the relay options describe.
     int count = 0;
     struct tmd__RelayOutputOptions *relays = rix_get_relay_output_options(soap, nullptr, &count);
+    if (!relays && out_of_memory(soap))
+        return SOAP_EOM;
     response->RelayOutputs = new_records<struct tt__RelayOutput>(soap, count);
+    if (!response->RelayOutputs)
+        return SOAP_EOM;
     for (int i = 0; i < count; i++) {
         struct tt__RelayOutput *relay = &response->RelayOutputs[response->__sizeRelayOutputs];
         relay->token = relays[i].token;
         relay->Properties = new_record<struct tt__RelayOutputSettings>(soap);
+        if (!relay->Properties)
+            return SOAP_EOM;
         if (!rix_get_relay_output(soap, relay->token, relay->Properties)) {
+            if (out_of_memory(soap))
+                return SOAP_EOM;
             soap_fault_generic(soap, kActionFailedRow, nullptr);
             return SOAP_FAULT;
         }
@@ -171,7 +181,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetServiceCapabilities(struct soap *soap, struc
 {
     authorize(soap, Access::PreAuthentication);
     response->Capabilities = device_io_service_capabilities(soap);
-    return SOAP_OK;
+    return response->Capabilities ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputs(struct soap *soap, struct _tmd__GetDigitalInputs *,
@@ -180,7 +190,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputs(struct soap *soap, struct _tmd
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
     response->DigitalInputs = rix_get_digital_inputs(soap, &response->__sizeDigitalInputs);
-    return SOAP_OK;
+    return !response->DigitalInputs && out_of_memory(soap) ? SOAP_EOM : SOAP_OK;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct _tmd__GetRelayOutputOptions *request,
@@ -190,6 +200,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetRelayOutputOptions(struct soap *soap, struct
         return SOAP_FAULT;
     response->RelayOutputOptions =
         rix_get_relay_output_options(soap, request->RelayOutputToken, &response->__sizeRelayOutputOptions);
+    if (!response->RelayOutputOptions && out_of_memory(soap))
+        return SOAP_EOM;
     if (request->RelayOutputToken && !response->RelayOutputOptions)
         return refuse_relay_call(soap, request->RelayOutputToken);
     return SOAP_OK;
@@ -205,6 +217,8 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__GetDigitalInputConfigurationOptions(
     // them while it writes the answer.
     response->DigitalInputOptions = const_cast<struct tmd__DigitalInputConfigurationOptions *>(
         rix_get_digital_input_options(soap, request->Token));
+    if (!response->DigitalInputOptions && out_of_memory(soap))
+        return SOAP_EOM;
     if (!response->DigitalInputOptions)
         return refuse_input(soap, request->Token, "does not exist");
     return SOAP_OK;
@@ -219,10 +233,14 @@ SOAP_FMAC5 int SOAP_FMAC6 __tmd__SetDigitalInputConfigurations(
 {
     if (authorize(soap, Access::User) != SOAP_OK)
         return SOAP_FAULT;
+    if (!is_read(request->__sizeDigitalInputs, request->DigitalInputs))
+        return SOAP_EOM;
     for (int i = 0; i < request->__sizeDigitalInputs; i++) {
         const struct tt__DigitalInput &input = request->DigitalInputs[i];
         const struct tmd__DigitalInputConfigurationOptions *options =
             input.token ? rix_get_digital_input_options(soap, input.token) : nullptr;
+        if (!options && out_of_memory(soap))
+            return SOAP_EOM;
         if (!options)
             return refuse_input(soap, input.token, "does not exist");
         if (input.IdleState && !offers(options, *input.IdleState))

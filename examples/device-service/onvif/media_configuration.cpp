@@ -91,20 +91,25 @@ int MediaConfiguration::integer(const char *kind, const char *token, const char 
 struct tt__Profile *MediaConfiguration::profile(struct soap *soap, const char *token) const
 {
     auto *profile = new_record<struct tt__Profile>(soap);
-    profile->token = xsoap_strdup(soap, token);
-    profile->fixed = new_record<enum xsd__boolean>(soap);
+    if (!profile || !(profile->token = xsoap_strdup(soap, token)) ||
+        !(profile->fixed = new_record<enum xsd__boolean>(soap)))
+        return nullptr;
     // The camera's own profiles are fixed; those that clients create are not.
     char *fixed = ws_conf_get_str_value_by_token(store_, kProfile, "Fixed", token);
     *profile->fixed = g_strcmp0(fixed, "false") == 0 ? xsd__boolean__false_ : xsd__boolean__true_;
     g_free(fixed);
     profile->Name = text(soap, kProfile, token, "Name");
+    if (!profile->Name && out_of_memory(soap))
+        return nullptr;
     if (!profile->Name)
         profile->Name = profile->token;
-    if (char *source = text(soap, kProfile, token, "VideoSourceConfigurationToken"))
+    char *source = text(soap, kProfile, token, "VideoSourceConfigurationToken");
+    if (source)
         profile->VideoSourceConfiguration = video_source_configuration(soap, source);
-    if (char *encoder = text(soap, kProfile, token, "VideoEncoderConfigurationToken"))
+    char *encoder = out_of_memory(soap) ? nullptr : text(soap, kProfile, token, "VideoEncoderConfigurationToken");
+    if (encoder)
         profile->VideoEncoderConfiguration = video_encoder_configuration(soap, encoder);
-    return profile;
+    return out_of_memory(soap) ? nullptr : profile;
 }
 
 // A configuration's name (its token where it has none) and its use count,
@@ -122,7 +127,7 @@ T *MediaConfiguration::configuration(struct soap *soap, const char *kind, const 
     if (!configuration || !(configuration->token = xsoap_strdup(soap, token)))
         return nullptr;
     configuration->Name = text(soap, kind, token, "Name");
-    if (!configuration->Name && soap->error == SOAP_EOM)
+    if (!configuration->Name && out_of_memory(soap))
         return nullptr;
     if (!configuration->Name)
         configuration->Name = configuration->token;
@@ -138,7 +143,7 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     if (!configuration)
         return nullptr;
     configuration->SourceToken = text(soap, kVideoSourceConfiguration, token, "SourceToken");
-    if (!configuration->SourceToken && soap->error != SOAP_EOM)
+    if (!configuration->SourceToken && !out_of_memory(soap))
         configuration->SourceToken = xsoap_strdup(soap, "");
     auto *bounds = configuration->Bounds = new_record<struct tt__IntRectangle>(soap);
     if (!configuration->SourceToken || !bounds)
@@ -194,7 +199,7 @@ struct tt__VideoSourceConfiguration *MediaConfiguration::video_source_configurat
     for (const std::string &token : all) {
         if (auto *configuration = video_source_configuration(soap, token.c_str()))
             configurations[(*count)++] = *configuration;
-        else if (soap->error == SOAP_EOM)
+        else if (out_of_memory(soap))
             return nullptr;
     }
     return configurations;
@@ -234,41 +239,47 @@ struct tt__VideoEncoderConfiguration *MediaConfiguration::video_encoder_configur
     if (!configuration)
         return nullptr;
     char *encoding = text(soap, kVideoEncoderConfiguration, token, "Encoding");
+    if (!encoding && out_of_memory(soap))
+        return nullptr;
     if (!encoding || soap_s2tt__VideoEncoding(soap, encoding, &configuration->Encoding) != SOAP_OK) {
         soap->error = SOAP_OK;
         configuration->Encoding = tt__VideoEncoding__JPEG;
     }
-    configuration->Resolution = new_record<struct tt__VideoResolution>(soap);
+    auto *rate = configuration->RateControl = new_record<struct tt__VideoRateControl>(soap);
+    auto *multicast = configuration->Multicast = new_record<struct tt__MulticastConfiguration>(soap);
+    if (!(configuration->Resolution = new_record<struct tt__VideoResolution>(soap)) || !rate || !multicast ||
+        !(multicast->Address = new_record<struct tt__IPAddress>(soap)) ||
+        !(multicast->Address->IPv4Address = xsoap_strdup(soap, "0.0.0.0")))
+        return nullptr;
     configuration->Resolution->Width = integer(kVideoEncoderConfiguration, token, "Width");
     configuration->Resolution->Height = integer(kVideoEncoderConfiguration, token, "Height");
     configuration->Quality = static_cast<float>(integer(kVideoEncoderConfiguration, token, "Quality"));
-    auto *rate = configuration->RateControl = new_record<struct tt__VideoRateControl>(soap);
     rate->FrameRateLimit = integer(kVideoEncoderConfiguration, token, "FrameRateLimit");
     rate->EncodingInterval = integer(kVideoEncoderConfiguration, token, "EncodingInterval");
     rate->BitrateLimit = integer(kVideoEncoderConfiguration, token, "BitrateLimit");
-    auto *multicast = configuration->Multicast = new_record<struct tt__MulticastConfiguration>(soap);
-    multicast->Address = new_record<struct tt__IPAddress>(soap);
     multicast->Address->Type = tt__IPType__IPv4;
-    multicast->Address->IPv4Address = xsoap_strdup(soap, "0.0.0.0");
     multicast->AutoStart = xsd__boolean__false_;
     configuration->SessionTimeout = text(soap, kVideoEncoderConfiguration, token, "SessionTimeout");
-    if (!configuration->SessionTimeout)
+    if (!configuration->SessionTimeout && !out_of_memory(soap))
         configuration->SessionTimeout = xsoap_strdup(soap, "PT60S");
-    return configuration;
+    return configuration->SessionTimeout ? configuration : nullptr;
 }
 
 struct tt__VideoSource *MediaConfiguration::video_sources(struct soap *soap, int *count) const
 {
     std::vector<std::string> all = tokens(kVideoSource);
     auto *sources = new_records<struct tt__VideoSource>(soap, all.size());
+    if (!sources)
+        return nullptr;
     for (std::size_t i = 0; i < all.size(); i++) {
         const char *token = all[i].c_str();
         struct tt__VideoSource &source = sources[i];
-        source.token = xsoap_strdup(soap, token);
+        if (!(source.token = xsoap_strdup(soap, token)) ||
+            !(source.Resolution = new_record<struct tt__VideoResolution>(soap)))
+            return nullptr;
         char *framerate = ws_conf_get_str_value_by_token(store_, kVideoSource, "Framerate", token);
         source.Framerate = framerate ? static_cast<float>(g_ascii_strtod(framerate, nullptr)) : 0.0f;
         g_free(framerate);
-        source.Resolution = new_record<struct tt__VideoResolution>(soap);
         source.Resolution->Width = integer(kVideoSource, token, "Width");
         source.Resolution->Height = integer(kVideoSource, token, "Height");
     }

@@ -45,9 +45,10 @@ public:
     const char *error() const { return error_ ? error_->message : ""; }
 
     // The profile of @token with its video source and encoder
-    // configurations, in @soap's memory.
+    // configurations, in @soap's memory; NULL when that runs out.
     struct tt__Profile *profile(struct soap *soap, const char *token) const;
-    // The video sources, in file order, in @soap's memory.
+    // The video sources, in file order, in @soap's memory; NULL when that
+    // runs out.
     struct tt__VideoSource *video_sources(struct soap *soap, int *count) const;
     // The video source configurations, in file order, with their use
     // counts, in @soap's memory; NULL when that runs out.
@@ -65,6 +66,7 @@ public:
 private:
     template <typename T>
     T *configuration(struct soap *soap, const char *kind, const char *token, const char *profile_key) const;
+    // NULL when there is none or when @soap's memory runs out, as above.
     struct tt__VideoEncoderConfiguration *video_encoder_configuration(struct soap *soap, const char *token) const;
     char *text(struct soap *soap, const char *kind, const char *token, const char *key) const;
     int integer(const char *kind, const char *token, const char *key) const;

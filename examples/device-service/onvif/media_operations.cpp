@@ -31,7 +31,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetServiceCapabilities(struct soap *soap, struc
 {
     authorize(soap, Access::PreAuthentication);
     response->Capabilities = media_service_capabilities(soap);
-    return SOAP_OK;
+    return response->Capabilities ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfiles(struct soap *soap, struct _trt__GetProfiles *,
@@ -49,11 +49,15 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfiles(struct soap *soap, struct _trt__Get
     }
     guint count = g_strv_length(tokens);
     response->Profiles = new_records<struct tt__Profile>(soap, count);
-    for (guint i = 0; i < count; i++)
-        response->Profiles[i] = *configuration.profile(soap, tokens[i]);
-    response->__sizeProfiles = static_cast<int>(count);
+    bool complete = response->Profiles != nullptr;
+    for (guint i = 0; complete && i < count; i++) {
+        const struct tt__Profile *profile = configuration.profile(soap, tokens[i]);
+        if ((complete = profile != nullptr))
+            response->Profiles[i] = *profile;
+    }
+    response->__sizeProfiles = complete ? static_cast<int>(count) : 0;
     g_strfreev(tokens);
-    return SOAP_OK;
+    return complete ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfile(struct soap *soap, struct _trt__GetProfile *request,
@@ -67,7 +71,7 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetProfile(struct soap *soap, struct _trt__GetP
     if (!configuration.is_open())
         return refuse_media_configuration(soap, configuration.error());
     response->Profile = configuration.profile(soap, request->ProfileToken);
-    return SOAP_OK;
+    return response->Profile ? SOAP_OK : SOAP_EOM;
 }
 
 SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSources(struct soap *soap, struct _trt__GetVideoSources *,
@@ -79,5 +83,5 @@ SOAP_FMAC5 int SOAP_FMAC6 __trt__GetVideoSources(struct soap *soap, struct _trt_
     if (!configuration.is_open())
         return refuse_media_configuration(soap, configuration.error());
     response->VideoSources = configuration.video_sources(soap, &response->__sizeVideoSources);
-    return SOAP_OK;
+    return response->VideoSources ? SOAP_OK : SOAP_EOM;
 }

@@ -118,6 +118,9 @@ SOAP_FMAC5 int SOAP_FMAC6 __tds__SetDNS(struct soap *soap, struct _tds__SetDNS *
 {
     if (authorize(soap, Access::WriteSystem) != SOAP_OK)
         return SOAP_FAULT;
+    if (!is_read(request->__sizeSearchDomain, request->SearchDomain) ||
+        !is_read(request->__sizeDNSManual, request->DNSManual))
+        return SOAP_EOM;
     if (request->__sizeSearchDomain > kMaxSearchDomains)
         return refuse_too_many(soap, "search domains", kMaxSearchDomains);
     if (request->__sizeDNSManual > kMaxDnsServers)

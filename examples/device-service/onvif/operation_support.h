@@ -69,6 +69,21 @@ template <typename T> T *new_record(struct soap *soap)
     return new_records<T>(soap);
 }
 
+// Whether the library call that just failed on @soap did so because
+// context memory ran out: its answer is then SOAP_EOM, not a fault.
+inline bool out_of_memory(const struct soap *soap)
+{
+    return soap->error == SOAP_EOM;
+}
+
+// Whether a list that gSOAP read from the request is there: when context
+// memory runs out while it reads one, gSOAP keeps the count and leaves the
+// entries out (NULL).
+template <typename T> bool is_read(int size, const T *items)
+{
+    return size <= 0 || items != nullptr;
+}
+
 // The answer of an operation that the daemon does not implement: the fault
 // of an optional action. Returns SOAP_FAULT.
 inline int refuse_unsupported(struct soap *soap)

@@ -43,8 +43,10 @@ char *capability_text(const char *prefix, const char *namespace_uri, const char 
     struct soap *soap = soap_new();
     if (!soap)
         return nullptr;
-    char *text = rix_serialize_capabilities(prefix, namespace_uri, Build(soap), tag,
-                                            serialize_record<T, Serialize>, put_record<T, Put>);
+    T *record = Build(soap);
+    char *text = record ? rix_serialize_capabilities(prefix, namespace_uri, record, tag,
+                                                     serialize_record<T, Serialize>, put_record<T, Put>)
+                        : nullptr;
     soap_destroy(soap);
     soap_end(soap);
     soap_free(soap);
