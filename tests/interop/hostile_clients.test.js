@@ -18,11 +18,11 @@ const { after, before, describe, it } = require('node:test');
 require('./prerequisites').need(['xml2js']);
 const { startCamera } = require('../../examples/device-service/harness/camera');
 const schemaCheck = require('./answers');
+const { PROBE_LIMIT_MS, probe: probeWith, residentKiB } = require('./probe');
 const { NS, envelope, post, parse, child, faultOf } = require('./soap');
 
 const PASSWORD_DIGEST = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordDigest';
 const PASSWORD_TEXT = 'http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText';
-const PROBE_LIMIT_MS = 1000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // A UsernameToken with every part open to change: @type undefined leaves the
@@ -83,10 +83,6 @@ function chunkedRequest(camera, body, size, extra = '') {
   return Buffer.concat([Buffer.from(`POST ${camera.path} HTTP/1.1\r\nHost: x\r\n` +
     `Content-Type: application/soap+xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n${extra}\r\n`),
   ...parts, Buffer.from('0\r\nX-Trailer: done\r\n\r\n')]);
-}
-
-function residentKiB(pid) {
-  return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 }
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
@@ -159,17 +155,7 @@ describe('the device service against hostile clients', () => {
 
   const admin = () => ({ username: camera.username, password: camera.password });
 
-  // GetDeviceInformation with a valid token, answered within the limit.
-  async function probe() {
-    const started = Date.now();
-    let timer;
-    const limit = new Promise((resolve) => { timer = setTimeout(() => resolve(null), PROBE_LIMIT_MS); });
-    const answer = await Promise.race([post(camera, envelope('<tds:GetDeviceInformation/>', token(admin()))), limit]);
-    clearTimeout(timer);
-    assert.ok(answer, `no answer to the probe within ${PROBE_LIMIT_MS} ms`);
-    assert.equal(answer.status, 200, answer.xml);
-    return Date.now() - started;
-  }
+  const probe = () => probeWith(camera, token(admin()));
 
   describe('tokens', () => {
     const refused = {

@@ -16,10 +16,10 @@ const { after, before, describe, it } = require('node:test');
 require('./prerequisites').need(['xml2js']);
 const { startCamera, source } = require('../../examples/device-service/harness/camera');
 const schemaCheck = require('./answers');
+const { probe: probeWith, residentKiB } = require('./probe');
 const { NS, security, envelope, post, parse, faultOf } = require('./soap');
 const { relayState, relaySettings, operations } = require('./operation_requests');
 
-const PROBE_LIMIT_MS = 1000;
 // The replay store's capacity for this file (--nonces): small, so that a
 // flood that overruns it is over in seconds, under the sanitizers too.
 const NONCES = 512;
@@ -27,10 +27,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function faultCodes(xml) {
   return faultOf(await parse(xml), xml).codes.map((c) => (c.uri === NS.error ? `ter:${c.local}` : c.local));
-}
-
-function residentKiB(pid) {
-  return Number(/VmRSS:\s*(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 }
 
 function percentile(values, p) {
@@ -53,18 +49,7 @@ describe('the device service against hostile requests', () => {
     assert.deepEqual(await camera.stop(), { code: 0, signal: null });
   });
 
-  // GetDeviceInformation from the administrator, answered within the limit;
-  // resolves with its latency in milliseconds.
-  async function probe() {
-    const started = Date.now();
-    let timer;
-    const limit = new Promise((resolve) => { timer = setTimeout(() => resolve(null), PROBE_LIMIT_MS); });
-    const answer = await Promise.race([post(camera, envelope('<tds:GetDeviceInformation/>', security(admin()))), limit]);
-    clearTimeout(timer);
-    assert.ok(answer, `no answer to the probe within ${PROBE_LIMIT_MS} ms`);
-    assert.equal(answer.status, 200, answer.xml);
-    return Date.now() - started;
-  }
+  const probe = () => probeWith(camera, security(admin()));
 
   // Posts @body with @user's token while a probe runs.
   async function withProbe(body, user = admin()) {
