@@ -294,13 +294,18 @@ void TlsFront::State::run()
         fds.clear();
         fds.push_back({listener, POLLIN, 0});
         fds.push_back({wake, POLLIN, 0});
+        // A socket with nothing to wait for is left out (-1): poll reports a
+        // hang-up whatever it is asked, and the server's end, once it is
+        // closed, would be ready at every turn while the client does not take
+        // the rest of its answer.
         for (TlsConnection *connection : connections) {
             short tcp = static_cast<short>((connection->to_plain.size() < kBuffer ? POLLIN : 0) |
                                            (connection->wants_write ? POLLOUT : 0));
-            short plain = static_cast<short>((connection->to_tls.size() < kBuffer ? POLLIN : 0) |
-                                             (connection->to_plain.empty() ? 0 : POLLOUT));
-            fds.push_back({connection->tcp, tcp, 0});
-            fds.push_back({connection->plain, plain, 0});
+            short plain =
+                static_cast<short>((!connection->server_done && connection->to_tls.size() < kBuffer ? POLLIN : 0) |
+                                   (connection->to_plain.empty() ? 0 : POLLOUT));
+            fds.push_back({tcp ? connection->tcp : -1, tcp, 0});
+            fds.push_back({plain ? connection->plain : -1, plain, 0});
         }
         if (poll(fds.data(), fds.size(), 1000) < 0)
             continue;
