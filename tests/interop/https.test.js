@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const https = require('node:https');
 const net = require('node:net');
 const os = require('node:os');
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const path = require('node:path');
 const tls = require('node:tls');
 const { after, before, describe, it } = require('node:test');
@@ -22,6 +22,7 @@ const { startCamera } = require('../../examples/device-service/harness/camera');
 const answers = require('./answers');
 const zeep = require('./zeep');
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function promised(object, method, ...args) {
   return new Promise((resolve, reject) => {
@@ -120,6 +121,44 @@ describe('the device service over HTTPS', () => {
       socket.on('error', () => {});
     });
     assert.ok(Date.now() - started >= 1500, 'not before the idle time');
+  });
+});
+
+// A client address may hold one connection: a second one, while the first
+// has a request in progress, is answered 503 and closed by the server before
+// its handshake has begun. The TLS front holds that answer until the
+// handshake is done or its wait runs out (5 s); holding it must not cost
+// CPU time (a thread that loops takes a whole second of it per second).
+describe('a refused HTTPS connection that never begins its handshake', () => {
+  let camera;
+  before(async () => { camera = await startCamera({ args: ['--client-connections', '1'] }); });
+  after(async () => { assert.deepEqual(await camera.stop(), { code: 0, signal: null }); });
+
+  it('is waited for without spending CPU time', async (t) => {
+    const busy = await new Promise((resolve, reject) => {
+      const socket = tls.connect({ host: '127.0.0.1', port: camera.httpsPort, ca: camera.certificate },
+        () => { socket.write('POST /onvif/device_service HTTP/1.1\r\n'); resolve(socket); });
+      socket.on('error', reject);
+    });
+    const silent = net.connect(camera.httpsPort, '127.0.0.1');
+    silent.on('error', () => {});
+    try {
+      await sleep(500);
+      const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+      // The service's user and system time (stat fields 14 and 15), in seconds.
+      const cpu = () => {
+        const fields = fs.readFileSync(`/proc/${camera.daemon.pid}/stat`, 'utf8').split(') ')[1].split(' ');
+        return (Number(fields[11]) + Number(fields[12])) / ticks;
+      };
+      const before = cpu();
+      await sleep(3000);
+      const spent = cpu() - before;
+      t.diagnostic(`CPU time over 3 s: ${spent.toFixed(2)} s`);
+      assert.ok(spent < 1.5, `${spent.toFixed(2)} s of CPU time in 3 s`);
+    } finally {
+      busy.destroy();
+      silent.destroy();
+    }
   });
 });
 
