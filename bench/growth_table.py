@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The growth table of tools/bench, from the figures its programs printed
 (the run's output, given as the one argument): the service listing per
 service at 10 to 10,000 services, parameter reads per second at 1 to 128

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Generates the daemon's gSOAP bindings with soapcpp2 and checks them.
 
 The bindings must carry every record that librixutil reads or fills; a

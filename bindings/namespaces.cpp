@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon's namespace table: the SOAP 1.2 envelope prefixes, the ONVIF
 // error namespace that fault subcodes are qualified with, and the schemas of
 // the records in rixsoap.h. "env" is the envelope once more: the fault codes

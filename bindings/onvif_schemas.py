@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs wsdl2h on the ONVIF service descriptions of a schema folder.
 
 The schemas import the W3C and OASIS schemas by web address; wsdl2h cannot

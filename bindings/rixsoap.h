@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Bindings of the rix daemon's SOAP records that librixutil reads and fills.
  *
  * soapcpp2 generates the serialisers of these records at build time. The

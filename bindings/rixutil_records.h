@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The records of librixutil's C API that are not ONVIF's: the SOAP 1.2 fault
  * records, as the fault builders fill them, and the lists of texts that the
  * certificate and cipher functions exchange. A daemon's soapcpp2 input header

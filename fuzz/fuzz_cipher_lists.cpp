@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Cipher lists: the input, cut at each NUL, is a list of cipher names for
  * xsoap_cipher_from_xml, and whole it is a cipher text for
  * xsoap_cipher_to_xml. A list is taken exactly when it is not empty and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fault texts: the input's fields become the texts of a fault (a builder's
  * detail, the caller texts of soap_fault_full, an engine error's element name
  * and id), gSOAP sends the fault, and libxml2 must read the message as

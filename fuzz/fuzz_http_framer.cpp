@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The device service's HTTP framer on a byte stream of pipelined requests,
  * cut into reads as a connection might deliver it. Byte 0 chooses the mode
  * and the cuts. Framed as one read or in pieces, the stream must give the

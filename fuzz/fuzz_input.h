@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the fuzz targets share: the input as a C text, the input cut into
  * fields, and a check that stops the run on a broken property. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Integer texts: the low 32 bits of the number that g_ascii_strtoll /
  * g_ascii_strtoull read at the start of the text, and the error flag. */
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* IPv4 host addresses: the library against inet_pton and the rule of the
  * header. The first byte of the input is the prefix length. */
 #include <arpa/inet.h>

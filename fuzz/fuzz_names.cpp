@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Host names and DNS names, each against the rule that the header states,
  * written here character by character. */
 #include "fuzz_input.h"

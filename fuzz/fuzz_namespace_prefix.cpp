@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The namespace-prefix lookup on parsed XML: the input is read by gSOAP's
  * DOM parser, and every namespace declared anywhere in it is looked up from
  * every element. A prefix found is one that a declaration on the element or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* PEM texts: the input is the text handed to rix_pem_to_der_base64. The body
  * that find_pem_body finds is checked against its rule (the lines after the
  * first "CERT" line, up to the last line break before the next "-"), and the

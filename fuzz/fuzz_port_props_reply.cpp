@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The port-properties reply: the input's first byte picks the port index
  * looked up and how the rest becomes a GVariant: the serialised data of a
  * reply of the type the service should answer, or of any type whose string

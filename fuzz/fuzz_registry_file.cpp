@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Registry files: the input is the content of one ".conf" file in the
  * registry directory, listed with and without capabilities. Whatever the
  * content, the listing returns at most that one record, complete. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The device service's XML check against libxml2. On any input it must
  * stop, without reading past the body. On input in ASCII, where XML's name
  * rules are the check's own, without a document type declaration or an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* XSD date-times: any text is read or refused, never more; the seconds are
  * written only when the text is read. */
 #include "fuzz_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* XSD durations: the library's scanner against the grammar applied
  * literally with a regular expression, the reference the tests keep. Same
  * result codes, same seconds bit for bit, outputs untouched on failure. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /**
  * @file rixutil.h
  * The public header of librixutil, the shared utility library of the rix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* D-Bus activation by the bus daemon: one .service file per activatable
  * name in the bus's service directory, which the bus reads again on each
  * change. Services that the bus started run as processes of the bus, not of

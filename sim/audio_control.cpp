@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "audio_control.h"
 
 #include "glib_holders.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The audio control service "com.zorv.AudioControl" of the simulated camera,
  * through its legacy configuration interface: the number of audio sources
  * ("NbrOfSources", int32, read-only, at "/com/zorv/AudioControl") and the

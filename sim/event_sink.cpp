@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The event sink "com.zorv.Sim.EventSink": the events that the camera's
  * event service would hand to its subscribers, kept per simulator and
  * printed on request. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The camera's event service as the event-producer library's stand-in
  * (platform/eventproducer) reaches it: the simulated camera's
  * "com.zorv.Sim.EventSink", which keeps every event published to it, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The I/O control service "com.zorv.IOControl.State": the port table of the
  * simulated camera, the counts and entries that describe it, and one state
  * machine per relay. A sequence of steps (state, milliseconds) runs on the

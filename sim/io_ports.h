@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The I/O ports of the simulated camera, served by two services:
  * - the I/O control service "com.zorv.IOControl.State" (io_control.cpp): the
  *   port counts, the port entries, and the relays, each a state machine on

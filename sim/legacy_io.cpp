@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The legacy I/O configuration service
  * "com.zorv.Configuration.Legacy.IOControl1.IOPort": one object per input,
  * whose property "Trig" of "com.zorv.Configuration.Legacy.IOControl1.Input"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lens_selection.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The lens selection service "com.zorv.M12LensSelectionFov" of the simulated
  * camera. It is not served by the simulator: installing it makes the name
  * activatable from the private bus's service directory, with the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* rix-lens-selection: the simulated camera's lens selection service, a
  * program of its own that the bus daemon starts by D-Bus activation (see
  * lens_selection.h). It serves "/com/zorv/M12LensSelectionFov/1", interface

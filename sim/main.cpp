@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* rix-camera-sim: serves the simulated camera on a bus until SIGINT or
  * SIGTERM; SIGHUP reads the scenario again.
  *

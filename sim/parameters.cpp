@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The parameter service "com.zorv.PolicyKitKorvel" and its store. */
 #include "parameters.h"
 

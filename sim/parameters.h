@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The parameter service "com.zorv.PolicyKitKorvel" (parameters.cpp): device
  * parameter reads, and the writes that the privileged parameter client's
  * stand-in makes, from a store of parameters that tests change at will.

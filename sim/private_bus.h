@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A private dbus-daemon standing in for the camera's system bus, started
  * from sim/bus.conf.in in a fresh temporary directory. The daemon dies with
  * the thread that started it (PR_SET_PDEATHSIG), so a test program that

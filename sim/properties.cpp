@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Properties behind "org.freedesktop.DBus.Properties": a store of values by
  * object and interface, each object's <property> elements given to the host
  * so that GDBus checks the type of every written value. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Properties behind "org.freedesktop.DBus.Properties" on any object
  * (properties.cpp): Get, Set and GetAll of values that keep their type, from
  * a store of properties that tests change at will.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The scenario key file of the simulator (format: README.md): parsed in
  * full first, so that a bad file changes nothing, then applied. */
 #include "simulator.h"

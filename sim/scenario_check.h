@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The groups and keys a scenario file may hold, checked line by line before
  * the simulator serves it, so that a typing mistake is named with its file
  * and line instead of being left unread. A service that reads groups or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The list of the simulator's services. A subsystem that brings a service
  * of its own writes it in a file of its own (see README.md) and adds one line
  * here. */

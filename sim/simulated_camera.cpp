@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "simulated_camera.h"
 
 #include "lens_selection.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The simulated camera on a bus of its own, as a test or benchmark program
  * runs it: a private dbus-daemon standing in for the system bus,
  * DBUS_SYSTEM_BUS_ADDRESS naming it, the simulator serving on it from a thread

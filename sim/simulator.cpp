@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The simulator's core, a bus host: the serving thread, object registration
  * and dispatch, bus name ownership, fault arming and the call log. The services, their stores and the scenario file are in files of
  * their own (services.cpp lists them). */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The simulated camera: the D-Bus system services that librixutil talks to,
  * served on one bus connection by a thread of its own (its own GMainContext),
  * backed by a scenario that tests change at will.

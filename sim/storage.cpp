@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The storage service "com.zorv.Storage" and its store. */
 #include "storage.h"
 

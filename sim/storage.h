@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The storage service "com.zorv.Storage" (storage.cpp): where each storage
  * is mounted, from a store of storages that tests change at will.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The system-operations service "com.zorv.Sim.SystemOperations": what the
  * privileged system-operations client asks of the camera (clock, reboot,
  * service control, release file, log files, link speed), recorded and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The back end of the privileged system-operations client: the simulated
  * camera's "com.zorv.Sim.SystemOperations" service, which the client's
  * stand-in (platform/policykitsystem) calls for every operation. It records

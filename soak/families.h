@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The soak's families: one line each, a name and a call that says whether
  * its result was one of those its contract allows; with @healthy (no fault
  * armed) only the normal answer is. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fault_armer.h"
 
 #include <random>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The soak's fault armer: arms and disarms the simulated camera's faults
  * and the platform stand-ins' failures at random while @running, and clears
  * them all when it ends. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The soak's camera: the simulated camera's scenario, the files below the
  * soak's RIXUTIL_ROOT, the registered services, and what the families
  * compare their answers with. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The soak: threads making mixed calls of every family against the simulated
  * camera for a bounded time while another thread arms and disarms its faults
  * at random (an absent service, error answers, busy answers, replies of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The C API of librixutil as the header declares it: the functions and data
 objects marked RIXUTIL_API. Run as a program, writes the linker version script
 that exports exactly those names:  export_map.py HEADER OUTPUT."""

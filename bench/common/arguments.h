@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The command line of a benchmark program that takes no argument of the
  * user's beyond --version and --help. */
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The bare GDBus calls that baselines make in place of the library: what a
  * daemon's developer would call on the system bus without it. */
 #pragma once

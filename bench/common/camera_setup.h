@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The simulated camera of a benchmark program (see sim/simulated_camera.h).
  * Start it in main before rixbench::run; a camera that cannot start, or a
  * system bus that cannot be held again, ends the program. */

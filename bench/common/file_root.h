@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A temporary RIXUTIL_ROOT holding one file, for the benchmarks that read a
  * configuration file of the library. Make it in main before any thread
  * starts; the file and its folders are removed when it goes. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every figure of our benchmarks is a ratio against a baseline measured in
  * the same run. A program registers its benchmarks as usual and declares
  * which pairs to compare; rix_bench_main runs them all and prints, after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* What the library itself costs per call through the bus, where a round trip
  * (about half a millisecond, with a spread of several per cent) hides it
  * from any ratio of times: the instructions that the calling thread runs for

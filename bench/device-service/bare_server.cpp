@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The baselines of the device service's load figures: a bare gSOAP server
  * of the same generated skeleton, one thread per connection, which it keeps
  * after a fault (the other operations get the daemon's answer of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts bare-device-server (RIX_BARE_SERVER), the load figures' baseline,
 // with @args (['--users', FILE] for the same-work server) and @env:
 // resolves with its process and address once it prints "ready URL".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load figures of rix-device-service on the simulated camera, driven by
 // rix-load-client (RIX_LOAD_CLIENT) on cores of its own, against two bare
 // gSOAP servers of the same generated skeleton (RIX_BARE_SERVER):

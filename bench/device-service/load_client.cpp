@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The load client of the device service's figures: keep-alive HTTP/1.1
  * connections on loopback, each sending one SOAP request at a time and
  * waiting for its answer, spread over one thread per core it is given (each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "same_work.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the bare server does in its same-work mode, written as a daemon's
  * developer would without librixutil: the UsernameToken check (password
  * digest with OpenSSL's SHA-1, the creation time within five minutes, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sustained load on rix-device-service: GetDeviceInformation, each request
 // with a fresh UsernameToken (so every one takes a place in the replay
 // store), from 8 keep-alive clients for RIX_SUSTAINED_SECONDS (default 600).

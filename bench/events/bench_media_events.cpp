@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sending a media change event against the bare calls of the event library
  * that it makes (prepare, set the items, send, free), with the event library
  * sending to a sink that discards and keeping no record, so that the

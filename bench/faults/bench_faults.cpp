@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A per-service fault against gSOAP's bare fault call with the same texts.
  * Each iteration builds one request's fault on a context without fault, as a
  * request has; the context's requests are ended as a daemon ends them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Figures of the library itself, to keep rather than limits: its stripped
  * size and the text and data in it, and what loading it (with the platform
  * libraries it needs, lazily bound as a daemon links it) into a process that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The duration parser against the grammar applied with its regular
  * expression compiled once, and, as a figure, applied literally, which
  * compiles the expression on every call. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Two I/O requests through the library against the bare D-Bus calls they
  * make, on the simulated camera in this process: switching a monostable
  * relay (three parameter reads, the proxy of the I/O control service and

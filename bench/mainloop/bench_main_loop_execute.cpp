@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* What rix_util_main_loop_execute adds to a round trip to the main-loop
  * thread: against command_source_execute called directly on a source of the
  * same facility, in wall time and in processor time of the whole process,

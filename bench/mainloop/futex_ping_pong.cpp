@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "futex_ping_pong.h"
 
 #include <linux/futex.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor of a round trip to another thread: a function handed to a thread
  * of its own through a futex word and its completion handed back through
  * another, two thread wake-ups and nothing else. */

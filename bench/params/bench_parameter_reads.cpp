@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A parameter read through the library against the bare D-Bus call it makes,
  * on 1, 8, 32 and 128 threads at once, all against the simulated camera in
  * this process; and a read while nobody holds the shared system bus

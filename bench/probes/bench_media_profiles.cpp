@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The media profile tokens of a media configuration of 100 profiles, as a
  * vector and as one text, against one load of that file with GLib's key-file
  * parser. The parameter-file reader reads the file afresh for each profile's

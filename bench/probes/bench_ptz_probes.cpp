@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The PTZ service test of a camera with four channels, of which only the
  * last is usable, against the same test written with bare GDBus calls (a
  * gate and a driver status per channel, compared as the probe compares

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Cipher-list checks against the bare OpenSSL steps that they are made of,
  * and the PEM body cut against what a caller would write without it: find
  * the certificate block's header and footer lines and copy the lines between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Figures of the service listing with the capabilities of each service
  * produced in this process (a serialised capabilities record, as the
  * service modules produce them) against the listing without them, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The service listing against what a daemon would write without the
  * library: a plain GKeyFile listing of the same folder (every ".conf" file
  * loaded and its five keys read into the same records), for registries of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Registries of service files for the listing benchmarks: one root per
  * size below a temporary folder, each holding that many registry files
  * written through rix_services_register_service. */

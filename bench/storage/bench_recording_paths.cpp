@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A recording path request served from the cache against the same request
  * without a cache, written with bare GDBus calls: the default storage read,
  * its mount directory asked of the storage service, the path formed. The

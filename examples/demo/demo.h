@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The demo daemon: each file shows one family of the library at work on the
  * simulated camera (or on plain values), printing what it asked and what it
  * got. */

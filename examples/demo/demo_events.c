@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Media change events: the producer and declarations that loading the
  * library made, two events sent after a profile change, and the events as
  * the simulated camera's event service received them. */

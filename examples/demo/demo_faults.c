@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* ONVIF faults as a client receives them: each fault is built as a handler
  * builds it, then gSOAP sends it, here into memory instead of to a socket,
  * and the message is printed as it would go over the wire, but with its XML

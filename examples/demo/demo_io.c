@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The I/O ports of the simulated camera: the inputs with their idle states,
  * the relays and their options, and the road of a typical request, in which
  * a client gives relay 1 new settings: they are written on the main-loop

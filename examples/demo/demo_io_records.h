@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The ONVIF I/O records of the bindings (tt:DigitalInput,
  * tt:RelayOutputSettings, tmd:RelayOutputOptions and the digital input
  * options), as C code reads and fills them: demo_io_records.cpp checks that

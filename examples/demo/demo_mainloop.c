@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The main-loop bridge: the daemon's main loop runs on a thread of its own
  * here, and a privileged parameter write and a delayed reboot reach the
  * simulated camera through it. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Device parameters and D-Bus properties of the simulated camera. */
 #include "demo.h"
 #include "rixutil.h"

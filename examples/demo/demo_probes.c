@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The capability probes on the simulated camera, and the media profiles of
  * the demo's media configuration (examples/demo/media.conf) read through the
  * configuration store, which the daemon opens and owns. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Security material on the camera's certificate-set store: a certificate set
  * exchanged as XML, cipher lists checked against the local OpenSSL, and a
  * stored certificate handed out as DER Base64. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The gSOAP side of the security demo: certificate sets and cipher lists
  * read from and written as XML by the bindings' serialisers, which are C++. */
 #ifndef RIX_DEMO_SECURITY_SOAP_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "demo.h"
 #include "demo_soap.h"
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The gSOAP side of the demo. The daemon's bindings are C++ (soapcpp2
  * output), so their serialisers and gSOAP's context release are reached
  * through these C wrappers. */

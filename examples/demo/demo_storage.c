@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The default recording storage of the simulated camera and the paths of the
  * recording configuration files on it. */
 #include "demo.h"

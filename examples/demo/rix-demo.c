@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* rix-demo: a small daemon that links librixutil as the rix daemon does and
  * shows it at work. tools/demo builds it and runs it on the simulated camera.
  * It is written in C, as a check that the public header is C-clean.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the daemon does when the system bus goes away (the bus daemon
  * restarts, or drops the connection): GLib's shared connection closes for
  * good and every later call of the library would fail. GLib's own answer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* rix-device-service: a reference ONVIF device service on librixutil.
  *
  *   rix-device-service --config FILE [--port PORT] [--threads N] [--nonces N]

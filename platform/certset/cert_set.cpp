@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Certificate-set store stand-in: certificates are PEM files and sets are key
  * files below $RIXUTIL_ROOT, classified and parsed with OpenSSL and GLib; a
  * set is written by replacing its file atomically. A test control makes

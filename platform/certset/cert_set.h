@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Certificate-set store (stand-in): the device's certificates, and the named
  * sets of them that each TLS user of the device works with.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the certificate-set store stand-in: where the store keeps
  * its files, making a call fail, and seeing which calls were made, with what
  * and on which thread. Not part of the platform's own interface.

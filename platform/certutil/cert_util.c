@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Certificate utility stand-in: the store's error messages and the array
  * helper, which counts what it destroys for the tests. */
 #include "cert_util.h"

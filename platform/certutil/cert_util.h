@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Certificate utility library (stand-in): the error codes of the
  * certificate-set store with their messages, and small helpers that callers
  * of the store share. All calls may be made from any thread. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the certificate utility stand-in: what was called. Not part
  * of the platform's own interface. */
 #ifndef CERT_UTIL_CONTROL_H

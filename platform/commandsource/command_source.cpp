@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The command-source stand-in: a GSource on the default main context with a
  * queue of waiting commands under one mutex, and a condition variable per
  * caller on which it waits until its command has run. */

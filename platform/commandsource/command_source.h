@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Stand-in of the camera's command-source facility: it runs commands on the
  * thread that runs GLib's default main context (the daemon's main-loop
  * thread). Each source is a real GSource attached to the default context;

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the command-source stand-in: make creating a source or
  * running a command fail, and see what has run, on which thread, and what is
  * still queued. Not part of the platform's own interface. Any thread. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The test control that stand-ins share: per kind of call, a count of the
  * calls made and a failure armed by the test, which lets a given number of
  * calls through first; and a recorder of the thread (and argument) of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The event-producer stand-in: producers, declarations and events kept in
  * one registry behind one lock; a send is one call to the simulated camera's
  * event sink. The registry is never destroyed, so that a library's unload-time

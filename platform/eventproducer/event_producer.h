@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Event-producer library (stand-in). A program creates a named producer,
  * declares each kind of event that it sends (a topic and the keys of its
  * items), and then prepares, fills and sends single events, which the camera

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the event-producer stand-in: make calls fail or slow, send
  * to a sink that discards instead of the bus, and see which calls were made,
  * with what, and what they returned. Not part of the platform's own

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Network-device query stand-in: the real MTU of a real interface, read with
  * the SIOCGIFMTU ioctl, and a test control to make calls fail and record
  * them. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Network-device query library (stand-in): looks up the camera's network
  * interfaces and reads their settings from the kernel.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the network-device query stand-in: make a call fail,
  * report a chosen MTU, and see which calls were made, with what and on which
  * thread. Not part of the platform's own interface. */

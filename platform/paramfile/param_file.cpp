@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The parameter-file reader stand-in: a GLib key-file reader of the path it
  * is given, and a test control to make its calls fail. */
 #include "param_file.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Parameter-file reader (stand-in): reads the groups and keys of a
  * configuration file in GLib's key-file format. Every call reads the file
  * afresh; failures are reported as GLib's own errors (GFileError,

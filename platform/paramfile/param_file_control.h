@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the parameter-file reader stand-in: make a call fail and
  * count the calls made. Not part of the platform's own interface. */
 #ifndef PARAM_FILE_CONTROL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The parameter-client stand-in: writes go to the simulated camera's
  * parameter service, which answers a refused write with a D-Bus error. */
 #include "policykit_korvel.h"

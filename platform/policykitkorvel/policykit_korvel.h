@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Stand-in of the camera's privileged parameter client. Here it writes
  * through the simulated camera's parameter service "com.zorv.PolicyKitKorvel"
  * on the system bus, so that a parameter written here is what the next

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the privileged parameter client stand-in: make a call
  * fail, count the calls made and see on which thread the last one was made.
  * Not part of the platform's own interface. */

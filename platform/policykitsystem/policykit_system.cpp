@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The system-operations stand-in: each call is one method call to the
  * simulated camera's system-operations service, whose reply starts with the
  * client's result. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Stand-in of the camera's privileged system-operations client. Each call
  * returns non-zero on success and 0 on failure, and sets @error (may be
  * NULL) on failure. Here every request goes over the system bus to the

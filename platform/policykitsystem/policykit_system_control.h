@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the privileged system-operations client stand-in: count
  * the calls made, see on which thread the last one was made, and make a
  * failed log read still store a text. Not part of the platform's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The user-manager stand-in: a digest succeeds unless a test makes it fail. */
 #include "user_manager.h"
 #include "user_manager_control.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Stand-in of the camera's user manager, as far as the daemon uses it: the
  * digest operation on a request record of the user manager's own. Here it
  * only records the request and answers with the result a test has set. */

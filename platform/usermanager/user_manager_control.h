@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the user manager stand-in: make the digest fail with a
  * result, count the calls made and see the request and thread of the last
  * one. Not part of the platform's own interface. */

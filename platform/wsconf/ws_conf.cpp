@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The web-services configuration store stand-in: a GLib key file read when
  * the handle is opened, searched by group kind and token, and a test control
  * to make its calls fail. */

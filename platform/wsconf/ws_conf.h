@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Web-services configuration store (stand-in): groups of keyed values, held
  * in memory from a file in GLib's key-file format. A group of a kind is one
  * whose name is the kind, a full stop and anything ("WS.ONVIF.Media.Profile.1"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test control of the web-services configuration store stand-in: make a call
  * fail and count the calls made. Not part of the platform's own interface. */
 #ifndef WS_CONF_CONTROL_H

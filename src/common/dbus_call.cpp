@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dbus_call.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's synchronous D-Bus calls and the checks around them. The
  * calls pass no expected reply type, so a reply is read only after its shape
  * has been checked here; a reply of another shape, like an argument that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's one logging helper: g_log with no log domain. Most messages
  * of the library begin with a "%s" that is always filled with an empty text;
  * the RIX_LOG_* macros supply it. Messages without that prefix use

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Forms every file-system path of the library. The library's paths are
  * absolute; when the environment variable RIXUTIL_ROOT is set, they are taken
  * below that directory instead (the simulator, the tests and the demo use it;

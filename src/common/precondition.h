@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Preconditions in the manner of g_return_val_if_fail. In C++ G_STRFUNC is
  * the whole signature, so these pass __func__: the critical message then
  * names the exported function as a C caller knows it. */

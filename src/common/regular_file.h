@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Reads one of the small files that the library takes its configuration and
  * registry from. Only a regular file is read: a FIFO, a device or a symlink
  * to one is refused without blocking, and so is a file larger than @limit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The media event record, its declaration lock and the two guards that make
  * declaring (at load) and withdrawing (at unload) alternate.
  *

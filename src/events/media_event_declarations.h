@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's media event producer and its two declarations: made at load
  * (or by the first send after a failed load) and withdrawn at unload. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sending the media change events: one event prepared from the library's
  * producer and declaration, its items set in order, sent and released. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The fault builders: a catalogue row or the caller's texts become the fault
  * of the request, left in the context for gSOAP to send. */
 #include "rixutil.h"

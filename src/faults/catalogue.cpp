@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The fault catalogue's rows, the first row of each section, and the check
  * of the rows' names against them. */
 #include "catalogue.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The fault catalogue: every ONVIF fault the daemon returns, described once
  * as constant data. The builders turn a row into the fault of a request;
  * handlers name a fault by its section and index. */

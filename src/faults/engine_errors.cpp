@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Engine errors as ONVIF faults: gSOAP's own parse and validation errors are
  * replaced by the matching row of the general section, with a violation
  * message naming what the request got wrong. */

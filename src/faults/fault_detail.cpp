@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Fault texts as XML. The detail is written into literal XML that gSOAP sends
  * as it is, and callers pass texts that carry client input, so every
  * character that could end the element or open markup is escaped here; and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Fault texts as XML: the detail of an ONVIF fault, one text escaped and
  * wrapped in a SOAP-ENV:Text element, carried as literal XML; and the other
  * texts of a fault made of characters that XML allows. */

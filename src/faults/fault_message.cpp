@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Reading a fault back: the code values and the reason of the context's
  * SOAP 1.2 fault as plain texts on the GLib heap. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The catalogue's rows by name, for the code that raises them. A general
  * row's name is its row number, what soap_fault_generic() takes; a service's
  * row's name is its index in that service's section, what the service's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "prepared_rows.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The constant parts of the catalogue's faults, prepared once for the life
  * of the process: a row's wrapped default detail and its second-level
  * subcode record are the same on every fault that takes them. They are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Checks of host names (one label, with a warning naming the failed rule)
  * and of dotted DNS names (silent), before they are applied to the network
  * settings. */

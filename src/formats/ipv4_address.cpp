@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Checks that an IPv4 address can be given to the camera as its own host
  * address in a network of a given prefix length. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The MTU of a network interface, read through the camera's network-device
  * query library, which is opened and closed around every query. */
 #include "rixutil.h"

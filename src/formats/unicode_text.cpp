@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The Unicode decimal digits of "\d", as the duration scanner needs them to
  * read a text exactly as GRegex does. */
 #include "unicode_text.h"

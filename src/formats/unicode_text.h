@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The decimal digits that "\d" matches in GRegex, which compiles its
  * patterns for UTF-8 with Unicode properties: any character of category Nd.
  * GLib's strict UTF-8 decoding (no overlong forms, surrogates or values above

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* XSD dateTime texts to seconds since the Unix epoch, through GLib's ISO 8601
  * parser; a text without a zone is taken as UTC. */
 #include "rixutil.h"

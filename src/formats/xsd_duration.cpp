@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* XSD duration texts to seconds, in whole seconds and in real seconds.
  *
  * The grammar is the expression

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Counts of seconds written as XSD duration texts: days, then the time part
  * after "T"; years and months never, since their length is not fixed. */
 #include "rixutil.h"

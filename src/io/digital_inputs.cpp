@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The digital inputs: listing them with their idle states, the idle states
  * an input may be given, and setting one. An input's stored contact state
  * is its trigger state "Trig" in the legacy I/O configuration service

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The idle-state rule: the idle state is the opposite of the stored contact
  * state. */
 #include "idle_state.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A port's idle state and the contact state stored for it. The camera
  * stores, per port, the contact state in which the port is active: an
  * input's trigger state "Trig", a relay's active state parameter. ONVIF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io_control.h"
 
 #include "dbus_call.h"

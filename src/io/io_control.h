@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The I/O control service "com.zorv.IOControl.State" and the calls that the
  * port functions make to it on the shared system bus connection. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The port counts that the I/O control service reports. */
 #include "ports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A port's direction, from its direction parameter. */
 #include "ports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A port's properties, as the I/O control service describes them. */
 #include "ports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port_props_reply.h"
 
 #include <cstring>

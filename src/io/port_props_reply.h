@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The reply of the I/O control service's "GetPortProps": an int and a list
  * of port entries (text, port index, four booleans, named flags), type
  * (ia(sibbbba(sb))). Reading it is kept apart from the call, so that it can

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Port tokens: the decimal text of a port index, as "%d" writes a
  * non-negative int. Tokens come from clients and end up in parameter names
  * and object paths, so every I/O function turns the token it is given into

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The port look-ups that the input and relay functions share: a port's
  * direction, the port counts and a port's properties, as the I/O control
  * service and the direction parameters tell them. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "relay_drive.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Switching a relay through the I/O control service. */
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The relay outputs: switching a relay, reading and changing its settings,
  * and the settings a relay accepts. The settings are device parameters of
  * the relay's port; the relay itself is switched by the I/O control

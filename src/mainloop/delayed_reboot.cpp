@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The delayed reboot: a short-lived thread that sleeps, then asks for a
  * reboot through the main-loop thread. */
 #include "delayed_reboot.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Internal seam of the delayed reboot: how its thread is started, so that a
  * test can make the start fail. */
 #pragma once

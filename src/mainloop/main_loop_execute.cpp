@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Runs functions on the daemon's main-loop thread through the process's one
  * command source, and holds the main loop handle and rix_mutex that the quit
  * timer shares with the daemon. */

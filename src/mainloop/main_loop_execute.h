@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Internal access to the main loop handle of the main-loop bridge. */
 #pragma once
 

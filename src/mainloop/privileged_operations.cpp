@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The privileged operations: each packs its inputs into a record on the
  * caller's stack, has its callback make the one client call on the main-loop
  * thread, and maps the client's result. The result slots start out as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The daemon's quit timer: every restart replaces the running 180-second
  * timeout on the default main context; when one runs out, the main loop is
  * told to quit. */

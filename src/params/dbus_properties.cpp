@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Reading and writing properties of other system services through the
  * standard interface "org.freedesktop.DBus.Properties". Each call takes and
  * drops a reference to the shared system bus connection. */

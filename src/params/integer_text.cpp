@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Integer text conversion: decimal texts to 32-bit integers with a separate
  * failure flag. */
 #include "rixutil.h"

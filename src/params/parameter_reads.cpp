@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Device parameter reads from the parameter service "com.zorv.PolicyKitKorvel":
  * single, with the not-available answer told apart, batched, and validated
  * against a list of allowed values. Nothing is cached; every read takes and

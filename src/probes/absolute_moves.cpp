@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether some PTZ camera supports absolute pan and tilt, or absolute zoom.
  * These probes read "root.PTZ.NbrOfCameras" afresh (as C reads a number:
  * "0x2" is 2), so they see a change of it that the kept camera count does

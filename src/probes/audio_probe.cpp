@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether the audio service is to be offered: the device must have audio
  * and at least one of the audio control service's sources must support it. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The number of PTZ cameras, read from "root.PTZ.NbrOfCameras" by the first
  * call and kept for the life of the process, also when it could not be
  * read. Request threads share the kept value, so it is atomic: the first

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's own configuration file, "/etc/sysconfig/librixutil.conf"
  * (below RIXUTIL_ROOT), a key file read afresh at every query: nothing is
  * cached, so a changed file counts from the next call on. */

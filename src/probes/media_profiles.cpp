@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The media profiles of the media configuration file: every group named
  * "WS.ONVIF.Media.Profile." and anything is one, and its key "Token" is the
  * profile's token. Read through the parameter-file reader, whose errors go

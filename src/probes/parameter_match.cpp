@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "parameter_match.h"
 
 #include "glib_holders.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The probes' test of a device parameter: it exists and equals a given text
  * but for ASCII letter case. */
 #pragma once

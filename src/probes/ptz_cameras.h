@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* How far the PTZ probes walk the cameras. */
 #pragma once
 

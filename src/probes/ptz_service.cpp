@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether the PTZ service is switched off, for the device or for one video
  * channel. A channel is usable when its gate parameter lets it through and
  * its PTZ driver runs (status "3"). Which gate applies, and whether the

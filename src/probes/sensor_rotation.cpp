@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether the image sensor can be rotated: the lens selection service must
  * be activatable on the system bus and, once started, offer the property
  * "SensorRotation" (its value does not matter). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether a PTZ configuration drives the node of a video source: PTZ nodes
  * are counted from 1, image sources from 0, so node n belongs to source
  * n - 1. With virtual image sources the video source's own token stands in

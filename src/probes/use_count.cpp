@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* How many media profiles of the configuration store hold a given value
  * under a given key. */
 #include "rixutil.h"

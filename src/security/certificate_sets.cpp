@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Certificate sets between their XML record and the certificate-set store:
  * the IDs of a record are checked against the store and written as the set's
  * new contents, and a set is read back into a record in context memory. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* TLS cipher lists between their XML form, one name per item, and OpenSSL's
  * cipher-list text, the names joined by ":". Names coming in are checked
  * against what the local OpenSSL supports for a TLS server. */

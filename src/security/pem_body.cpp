@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pem_body.h"
 
 #include <cstring>

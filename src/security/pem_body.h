@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Finding the Base64 body of the first certificate block of a PEM text. */
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A PEM certificate's DER as one line of Base64: the body of its first
  * certificate block with the line breaks left out; nothing is decoded. */
 #include "rixutil.h"

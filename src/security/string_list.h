@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Filling an XsoapStringList of the daemon's bindings from GLib texts. */
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capability_producers.h"
 
 #include "gmutex.h"

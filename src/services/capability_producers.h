@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The capability producers of this process, one per service namespace. */
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Writing a gSOAP object as a standalone XML text: a context private to the
  * call whose output is gathered in memory instead of being sent. */
 #include "rixutil.h"

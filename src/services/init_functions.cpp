@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The start-up functions that service modules queue and the daemon runs
  * once, in order, when it is ready. */
 #include "rixutil.h"

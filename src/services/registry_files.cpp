@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registry_files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The registry directory, the paths of its files and the layout of a
  * registry file, shared by the functions that write, list and remove them. */
 #pragma once

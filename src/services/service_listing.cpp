@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Listing the registered services: one record per readable registry file,
  * with the capabilities that this process's producers give. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Registering and removing a service: its registry file, shared with the
  * daemon's other processes, and its capability producer in this process. */
 #include "rixutil.h"

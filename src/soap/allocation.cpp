@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Context memory: allocation in a gSOAP context with a logged failure path,
  * and context creation. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Records in a gSOAP context's memory, as the library hands them to callers:
  * zero-filled, freed with the context and never destroyed. Every record the
  * library allocates in context memory comes from here. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* DOM element and attribute records in context memory, linked at the head of
  * their parent's lists. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The prefix that a namespace declaration ("xmlns:prefix") binds to a
  * namespace URI, among the attributes gSOAP is reading or in a DOM tree. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The fixed address paths of the services, and the URLs of a request built
  * from its scheme-and-address text. */
 #include "rixutil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The per-request user data record on a gSOAP context's "user" member, and
  * its accessors: one set per slot, so that no module needs the layout. */
 #include "rixutil.h"

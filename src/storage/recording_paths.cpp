@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The cached paths of the recording configuration files on the default
  * storage, and the five locks that guard the cache.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage_lookup.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The two look-ups behind the recording paths: the default storage's
  * identifier (a device parameter) and a storage's mount directory (the
  * storage service). Errors are in the domain "RIX_utils_storage", the bus's

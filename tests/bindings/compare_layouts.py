@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the record-layout listing built against the stand-in bindings and the
 one built against the bindings librixutil is built with, and fails on the
 first line that differs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the layout of every record of the bindings that librixutil reads or
 // fills: its size, and the offset and size of each member, one line each,
 // and the values of the enumerations it relies on. Built once against each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The environment of the test programs that talk D-Bus: the simulated camera
  * on a private dbus-daemon, with the shared system bus connection held for
  * the program's life (as the daemon holds it). The daemon dies with the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The private bus and the simulated camera of a test program. A program
  * whose tests need D-Bus uses bus_environment.cpp as its environment (in its
  * table entry: 'environment' : rixtest_bus_environment, 'deps' :

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Log capture for the test programs. Every message logged during a test is
  * recorded; a test takes the messages it expects with LogCapture::take() and
  * asserts their levels and texts. A message that a test leaves untaken fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The main of every test program: GoogleTest with the log capture installed. */
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Freeing a record that rix_services_get_services handed out: its texts and
  * the record itself, each with g_free. */
 #pragma once

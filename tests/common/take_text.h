@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* For tests of functions that hand a g_malloc'ed text to their caller. */
 #pragma once
 

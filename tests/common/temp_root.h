@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A fresh temporary RIXUTIL_ROOT for one test: created empty in SetUp,
  * removed with everything below it in TearDown. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The simulated camera itself, seen from a client on the private bus: what
  * the later suites rely on when they arm faults and count calls. */
 #include <gtest/gtest.h>

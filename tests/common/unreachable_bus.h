@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* For test programs that check what the library does when the system bus
  * cannot be reached: they run without the bus environment and call this
  * before GLib first uses the system bus. */

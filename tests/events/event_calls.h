@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the event-producer stand-in recorded, as the media event tests read
  * it: the calls in order, one text each (see event_producer_control.h). */
 #pragma once

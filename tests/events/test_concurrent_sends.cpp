@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Many threads send at once while nothing is declared (as after a load that
  * could not declare), with a slow event library: one producer is made and
  * each event declared once, every send goes out, and nothing is left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The event-producer stand-in on its own: what it refuses, as the media
  * events rely on it refusing, and what withdrawing and releasing leave. */
 #include <gtest/gtest.h>

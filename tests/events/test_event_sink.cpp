@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The simulated camera's event sink, driven over the bus as the event
  * library's stand-in drives it: what it keeps, lists and prints. */
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Loading and unloading the library with dlopen and dlclose while the event
  * library's stand-in records what is declared and withdrawn: each load
  * declares the two events anew (or logs what it could not declare, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The media change events in a process that loaded the library as the
  * daemon does: what the load-time constructor declared, sending on the
  * simulated camera, every failure of the event library, bad texts, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The media events in a process that cannot reach the system bus: loading
  * declared both events all the same, and sending fails with GLib's reason. */
 #include <gtest/gtest.h>

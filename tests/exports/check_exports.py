@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Compares the dynamic symbols that librixutil defines with the functions
 and data objects that rixutil.h declares with RIXUTIL_API."""
 import os

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a staging directory, checks what was installed, and
 # builds a small C caller against the installed header and pkg-config file,
 # as a daemon would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue_rows.h"
 
 #include <fstream>

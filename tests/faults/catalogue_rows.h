@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The expected fault catalogue, one row a line in catalogue_rows.tsv: the
  * builder that takes the row, its index there, its row number, the class and
  * the four texts, each quoted or the word none. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The catalogue's builders, by the names the catalogue rows use: the
  * general one first, then one per service, in the order of the catalogue's
  * sections. */

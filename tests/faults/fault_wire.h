@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A fault as a client receives it: gSOAP sends the context's fault as a
  * SOAP 1.2 fault message into memory, and libxml2 reads the message back. */
 #pragma once

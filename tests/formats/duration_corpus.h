@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A large, reproducible corpus of duration texts: well-formed ones, ones
  * near the 2147483647-second bound, mutations of them (repeated and swapped
  * components, stray characters, non-ASCII and malformed UTF-8 bytes), long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "xsd_duration_literal.h"
 
 #include <cerrno>

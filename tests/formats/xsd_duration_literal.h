@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The duration grammar applied literally: the expression split with
  * g_regex_split_simple on every call, and the tokens read with
  * g_ascii_strtoll / g_ascii_strtod. The reference that the library's scanner

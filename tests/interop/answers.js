@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every answer that a test file's clients receive from the daemon, checked
 // against the official ONVIF schemas (check_answers.py) when the file's
 // tests are done. The answers are read off Node's HTTP client, which all the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera's certificates: its HTTPS server's certificate set read by
 // onvif-nvt and python3-zeep, certificates loaded into it by zeep, and what
 // the camera refuses to load.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks SOAP answers against the official ONVIF schemas.
 
     check_answers.py SCHEMA_FOLDER < answers.json

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The schema check of the interop suite finds what is wrong with an answer
 and passes a valid one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device's network and system settings driven by the npm clients that
 // call them right after connecting: host name, DNS, the network interface,
 // the clock, a reboot and the system log; what the simulated camera

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rix-device-service against hostile clients: tokens it must refuse, bodies
 // that are not XML or not SOAP 1.2, HTTP framing that lies, and clients that
 // send slowly, stop half-way or hold connections. Each is answered as it

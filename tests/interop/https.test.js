@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTTPS beside HTTP: each client that speaks it gets over TLS the answers
 // it gets in the clear, with https:// addresses; TLS before 1.2 and a
 // cipher suite outside the camera's list are refused in the handshake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media service's video source configurations and profile changes,
 // driven by the three npm clients: use counts, compatibility with a
 // profile's PTZ node, sensor rotation, profiles created and deleted with

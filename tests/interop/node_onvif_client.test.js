@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The npm client "node-onvif", of another code base than "onvif", drives
 // rix-device-service through its device service class.
 'use strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The npm client "onvif" drives rix-device-service: its own calls, its
 // request transport for the other operations, with and without
 // credentials, and what it reports for each kind of fault.

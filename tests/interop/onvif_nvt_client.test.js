@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The npm client "onvif-nvt", a third code base, drives rix-device-service:
 // its session set-up, which reads the media profiles, then the device
 // information and the relays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an interop test file needs before it can run: the npm modules of its
 // clients (installed by tools/deps with npm ci) and the schema checker's
 // Python with xmlschema. Without them the file is skipped with the reason,

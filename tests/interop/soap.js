@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Requests as they travel: SOAP envelopes written by hand (for what no
 // client library sends: bad input, a chosen UsernameToken), posted over
 // HTTP, and answers read back with a namespace-aware parser (xml2js with

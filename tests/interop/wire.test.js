@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What rix-device-service sends, read namespace-aware (a client that strips
 // prefixes would not notice unqualified elements), and how it answers bad
 // input: each time a well-formed SOAP 1.2 fault that a client can parse,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // python3-zeep, a WSDL-driven client of another code base, calling the
 // device service as the official descriptions define its operations
 // (zeep_client.py); its answers are added to the schema check.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Calls one operation of the device service with python3-zeep, a
 WSDL-driven client of another code base, reading the official ONVIF
 descriptions: the web addresses that the schemas import are read from the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The simulated camera's ports for the I/O tests, and a gSOAP context per
  * test for the records the functions allocate. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The port counts, the listing of digital inputs with their idle states, the
  * idle states an input may be given and setting one, on the simulated
  * camera; and the failures of the services behind them. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The I/O functions called from several request threads at once, each with
  * its own gSOAP context, against one simulated camera: every call gives the
  * answer it gives alone. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The simulated camera's I/O ports, seen from a client on the private bus:
  * the scenario's port groups, the two services' answers, and the relays'
  * state machines with their log of changes. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Tokens that are not the decimal text of a port index name no port: every
  * I/O function gives its failure result for them and nothing reaches a
  * service, even where a parameter of such a name exists. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Switching relays, reading and changing their settings, and their options,
  * on the simulated camera: what reaches the I/O control service, the
  * parameters written, and the fault of each failed step. */

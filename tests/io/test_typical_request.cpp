@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The road of a typical request, end to end: a client changes the settings
  * of relay 1. The settings are written through the privileged parameter
  * client on the main-loop thread, the next read returns them, and the relay

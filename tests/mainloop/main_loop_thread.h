@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test fixtures of the main-loop bridge: a thread that runs a main loop on
  * the default main context (the daemon's main-loop thread), and a bounded
  * wait for a condition that another thread brings about. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Many request threads executing on the main-loop thread at once, from the
  * very first command: one command source, no command lost, all finish. */
 #include <command_source_control.h>

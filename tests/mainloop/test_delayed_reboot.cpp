@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The delayed reboot on the simulated camera: the call returns at once, and
  * the reboot request reaches the camera from the reboot thread, through the
  * main-loop thread, after the delay. */

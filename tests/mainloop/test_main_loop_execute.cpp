@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* rix_util_main_loop_execute and rix_util_set_rix_main_loop: where and when
  * the functions run, and that no way of calling it deadlocks. */
 #include <atomic>

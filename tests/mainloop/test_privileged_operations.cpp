@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The privileged operations on the simulated camera: what each one asks of
  * its client, how it maps the client's result, and that every client call is
  * made on the main-loop thread. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The quit timer, without waiting three minutes: its source is found on the
  * default main context, and made to fire by moving its ready time. */
 #include <gtest/gtest.h>

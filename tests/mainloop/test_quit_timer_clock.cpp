@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The quit timer end to end, in a process whose clock runs fast (the test
  * table starts it under faketime): the main loop quits 180 seconds after the
  * last restart of the timer, not after the first. */

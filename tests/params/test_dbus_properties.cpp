@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* D-Bus property reads and writes against a property object of the
  * simulated camera, and their failures. */
 #include <gtest/gtest.h>

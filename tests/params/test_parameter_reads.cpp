@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Parameter reads against the simulated parameter service: values, the
  * not-available answer, the batch and validated reads, and every way the
  * service can fail or answer badly. */

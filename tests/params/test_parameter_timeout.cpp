@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Parameter reads from a service that answers too late, in a process whose
  * clock runs fast (the test table starts it under faketime): the reads give
  * up after their ten-second timeout without ten seconds of waiting. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Parameter and property calls when the system bus cannot be reached. */
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Probe tests on the simulated camera, under a RIXUTIL_ROOT of the program
  * whose library configuration file each test writes afresh ("" for a file
  * without keys: with no file at all the probes log a warning at every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Whether the audio service is offered: the device's audio parameter and the
  * audio control service's sources, with the service misbehaving in the ways
  * a caller must survive. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The PTZ camera count is read by the first call and kept for the life of
  * the process. So each case runs in a process of its own: the parent test
  * starts this program again, filtered to the disabled child test, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The answers drawn from the media configuration: whether a PTZ
  * configuration belongs to a video source, the media profiles' tokens and
  * the use count of a value, over the stand-ins of the configuration store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The PTZ service tests for the device and per channel, under the plain and
  * the static digital driver rules, and the absolute move probes. The camera
  * count is kept for the life of the process, so every test of this program

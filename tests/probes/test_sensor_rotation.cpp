@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sensor rotation: the lens selection service is looked for among the bus's
  * activatable names and really started by D-Bus activation from the private
  * bus's service directory (the program rix-lens-selection). */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The probes when the system bus cannot be reached: every answer is the
  * "not offered" one, with the failures logged as each probe logs them. */
 #include <gtest/gtest.h>

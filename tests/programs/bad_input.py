@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The programs' and the tools' answers to what a user may type wrong: each
 case runs one command and checks its exit status and a text of its output.
 
@@ -190,7 +191,8 @@ def spdx_lines():
     subprocess.run(['git', 'init', '-q', repo], check=True)
     spdx = os.path.join(repo, 'tools', 'spdx')
     listed = subprocess.run([spdx, 'check'], capture_output=True, text=True)
-    if listed.returncode != 1 or listed.stdout.split() != ['a.c', 'b.py', 'c.js', 'sub/meson.build', 'tools/spdx']:
+    # The script itself carries the line.
+    if listed.returncode != 1 or listed.stdout.split() != ['a.c', 'b.py', 'c.js', 'sub/meson.build']:
         return [f'tools/spdx check: exit {listed.returncode}, listed {listed.stdout.split()}']
     subprocess.run([spdx, 'add'], check=True, capture_output=True)
     failures = []

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The certificate-set store of the stand-in below a fresh RIXUTIL_ROOT,
  * holding the test certificates, and the calls the library made to it. */
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* XsoapStringList and XsoapCertificateSet records as a request brings them,
  * built from literals: nullptr items stand for nil texts, an absent list for
  * a list that the request leaves out. */

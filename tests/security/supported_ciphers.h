@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What this machine's OpenSSL supports for a TLS server with its defaults,
  * read past the library. */
 #pragma once

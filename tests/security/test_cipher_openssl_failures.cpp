@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* OpenSSL failing under xsoap_cipher_from_xml. This program's own
  * definitions of the OpenSSL calls take the place of libssl's, which they
  * call unless a test makes them fail; a failing one queues an error as

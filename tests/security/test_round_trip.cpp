@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A certificate set as a client sends and receives it: XML parsed by gSOAP,
  * written through the store to its file, read back into a record and
  * serialised by gSOAP again; and a stored certificate handed out as DER

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A gSOAP context for one test, its memory ended and freed at the end. */
 #pragma once
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Storage tests on the simulated camera. The library's path cache lives as
  * long as the test program, so every test makes its own default storage with
  * a name not used before: its first path request then sees a change. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Many threads ask for the recording paths while the default storage keeps
  * changing and the storage service answers slowly: every answer is a whole
  * path of one of the storages, never a mix or freed memory, and once the

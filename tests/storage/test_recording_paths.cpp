@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The default storage, its mount directory and the cached recording
  * configuration paths: results, the cache rules counted in the simulator's
  * call log, and the failures handed to the caller. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated camera with rix-device-service on it, as the interop tests
 // and the demo's client session run it: a private dbus-daemon, the
 // simulator serving a scenario on it, and the daemon on a free loopback

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short session of the npm ONVIF client "onvif" with rix-device-service
 // on the simulated camera, as tools/demo shows it: what the client asks and
 // what it understood of each answer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device calls that the npm client "onvif" has no method of its own
 // for, sent through its request transport (its envelope, its WS-Security
 // header when the Cam has credentials), as the interop tests and the demo's

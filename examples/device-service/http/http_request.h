@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The framing of one HTTP request in the bytes a connection has sent so far,
  * done before gSOAP sees any of it: the server reads whole requests itself
  * (under a deadline, many connections at once) and hands gSOAP exactly one

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* One framed request served through a request thread's gSOAP context: the
  * body passes the XML check first, gSOAP reads the request from memory and
  * writes the answer to memory. It never touches the socket, so it gets

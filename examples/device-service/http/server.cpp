@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "http/server.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The HTTP side of the daemon on a loopback port. One thread watches every
  * connection and reads requests whole (framing, a deadline for each
  * request, an idle time between them); only a complete request goes to one

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* HTTPS beside HTTP. A listener of its own takes TLS connections on a
  * loopback port; one thread carries each one's bytes between the TLS
  * session and a socket pair whose other end the HTTP server adopts as if

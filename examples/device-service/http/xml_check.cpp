@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "http/xml_check.h"
 
 #include <algorithm>

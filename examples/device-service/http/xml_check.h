@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The check that every request body passes before gSOAP parses it. gSOAP is
  * lenient where XML is not: it takes "<<", raw NUL bytes, "&#0;", a document
  * type declaration and a body cut short, and what it makes of them depends on

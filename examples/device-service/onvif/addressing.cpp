@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/addressing.h"
 
 #include <cstring>

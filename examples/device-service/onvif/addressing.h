@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* WS-Addressing in the daemon's answers. A request may carry Action, To,
  * MessageID and ReplyTo/FaultTo (WCF-style clients mark them
  * mustUnderstand). The answer goes back on the request's own connection, so

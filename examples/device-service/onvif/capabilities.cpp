@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/capabilities.h"
 
 #include "rixsoapH.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The capabilities of the daemon's services, as their GetServiceCapabilities
  * operations answer them and as GetServices lists them: records built in a
  * gSOAP context's memory, counted anew on the camera at every call. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device management's certificates: the camera's certificate set of its
 // HTTPS server (certificate_store.h), read through librixutil's certificate
 // sets and PEM conversion, and certificates that clients load into it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/certificate_store.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The camera's certificates as the service reads and loads them. The
  * certificate set "https" of the camera's certificate-set store holds the
  * HTTPS server's certificates and the CA certificates it trusts; the store

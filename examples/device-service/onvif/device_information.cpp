@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/device_information.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The device's identity for GetDeviceInformation: five device parameters
  * read with one batch read of the parameter service, not five calls one
  * after another. */

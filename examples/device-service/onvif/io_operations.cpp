@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device service's I/O operations, device management's relay calls and
 // the device-IO service's: the camera's relays and digital inputs, through
 // librixutil's I/O port functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/media_configuration.h"
 
 #include <cstdlib>

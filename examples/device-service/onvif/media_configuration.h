@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The camera's media configuration as the media service reads it: the
  * profile tokens through librixutil (from the media configuration file),
  * everything else from the web-services configuration store, opened on that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media service's operations, as far as librixutil reaches: the
 // camera's media profiles with their video source configurations, and its
 // video sources. No stream is served.

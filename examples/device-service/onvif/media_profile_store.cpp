@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/media_profile_store.h"
 
 #include <mutex>

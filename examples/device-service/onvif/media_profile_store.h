@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The media profiles that clients create and delete, written into the
  * camera's media configuration file (the one librixutil lists the profiles
  * from) as groups of their own: "WS.ONVIF.Media.Profile.TOKEN" with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon's namespace table. The SOAP 1.2 envelope is the only one
 // accepted: ONVIF speaks SOAP 1.2, and a SOAP 1.1 envelope is answered with
 // a VersionMismatch fault. "env" binds the envelope namespace once more for

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The daemon's namespace table, set on its gSOAP contexts. */
 #pragma once
 

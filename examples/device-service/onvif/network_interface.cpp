@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/network_interface.h"
 
 #include <arpa/inet.h>

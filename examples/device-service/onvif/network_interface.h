@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The camera's network interface as GetNetworkInterfaces reports it: its
  * hardware address, state and IPv4 addresses from the kernel, its MTU through
  * the camera's network-device query and its link speed and duplex through the

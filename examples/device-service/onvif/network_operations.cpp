@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device management's network settings: the host name and the DNS settings
 // that the service keeps itself (network_settings.h), each value checked with
 // librixutil before it is taken, and the camera's network interface as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/network_settings.h"
 
 #include <cstdlib>

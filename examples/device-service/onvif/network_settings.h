@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The network settings that the service keeps itself, where a camera's
  * firmware would hand them to its network configuration: the host name and
  * the DNS settings, in the key file RIXUTIL_ROOT/var/lib/rix-device-service/

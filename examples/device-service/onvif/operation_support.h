@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the daemon's operations share: answer records allocated zeroed in
  * the request's context memory, and the rows of the fault catalogue that
  * they answer with. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device service's operations: each one checks the caller's access,
 // then answers through librixutil wherever the library has the answer
 // (device parameters, the service registry and its capability producers,

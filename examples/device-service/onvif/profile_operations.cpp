@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media service's profile changes: profiles that clients create and
 // delete beside the camera's fixed ones (media_profile_store.h), each change
 // announced with the library's media profile change event.

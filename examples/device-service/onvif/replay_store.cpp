@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/replay_store.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The nonces of the UsernameTokens taken lately, so that a token sent again
  * is refused. A nonce is kept while its token's creation time is inside the
  * accepted window; past it the token is refused for its age anyway.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/security.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Who may call what. The operations that ONVIF classes as pre-authentication
  * are served to anybody; every other one needs a WS-Security UsernameToken
  * with a password digest (Base64 of SHA-1 over nonce, creation time and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/service_registration.h"
 
 #include "rixsoapH.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The daemon's entries in the service registry: the device, device-IO and
  * media services, each with a producer that serialises its capabilities. */
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gSOAP's WS-Security plugin is compiled for the OpenSSL variant of the
 // runtime, since its digests come from OpenSSL, while the daemon and
 // librixutil share the plain runtime. The two variants lay out struct soap

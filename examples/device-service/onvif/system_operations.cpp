@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device management's system operations, each run by librixutil on the main
 // loop through the camera's privileged system operations: setting the clock,
 // a reboot a moment after the answer has gone, and reading the system log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "onvif/users.h"
 
 #include <cerrno>

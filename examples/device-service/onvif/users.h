@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The users of the device service, read from the daemon's users file: a key
  * file with one group per ONVIF user level, each mapping user names to
  * passwords:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media service's video source configurations, with the use counts,
 // the sensor rotation and the video source checks of librixutil
 // (media_configuration.h).

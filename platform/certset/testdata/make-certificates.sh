@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the test certificates of the certificate-set store: a root CA, a
 # server and a client certificate that it signed, and a self-signed device
 # certificate that is both a CA and fit for TLS. They are kept in the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Move-only owners of GLib and GIO objects, each released with the function
  * its type needs, so that no early return leaks. out(holder) hands a
  * "T **" out-argument to a GLib call and takes what it stores. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* GMutex locking that ThreadSanitizer can follow. GLib's GMutex is a futex
  * that TSan does not see, so without help every datum a GMutex guards looks
  * racy to it. In TSan builds these helpers announce each lock and unlock with
