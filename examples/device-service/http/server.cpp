@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@ struct Connection {
     }
 
     int fd;
+    std::list<Connection *>::iterator place; // in the server's connections
     std::string peer;         // the client's address, as bytes
     std::string address;      // the start of its answers' URLs; empty: the server's
     Phase phase = Phase::Reading;
@@ -43,8 +44,10 @@ struct Connection {
     bool continue_sent = false;
     std::size_t discard = 0;  // bytes of an oversize body still to drop
     Job job = Job::Request;
+    // While the phase is Serving, what follows is the request thread's.
     int served = 0;
     bool keep = true;         // the request thread's verdict
+    bool broken = false;      // sending the answer failed
 };
 
 namespace {
@@ -53,6 +56,8 @@ constexpr gint64 kLingerTime = G_USEC_PER_SEC;
 constexpr gint64 kAcceptPause = G_USEC_PER_SEC / 10;
 constexpr int kMaxKeepAlive = 1000;
 constexpr std::size_t kReadBlock = 16384;
+constexpr gint64 kDeadlineGrain = G_USEC_PER_SEC / 100;
+constexpr int kEvents = 64;
 
 // The request threads' queue carries connections, and this to stop.
 Connection g_stop_marker(-1, {}, 0);
@@ -131,6 +136,27 @@ bool Server::start(const ServerOptions &options, GError **error)
     getsockname(listener_->master, reinterpret_cast<struct sockaddr *>(&bound), &length);
     port_ = ntohs(reinterpret_cast<struct sockaddr_in *>(&bound)->sin_port);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    struct epoll_event listen_event = {};
+    listen_event.events = EPOLLIN;
+    listen_event.data.ptr = &listener_;
+    struct epoll_event wake_event = {};
+    wake_event.events = EPOLLIN;
+    wake_event.data.ptr = &wake_fd_;
+    if (wake_fd_ < 0 || epoll_fd_ < 0 || epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listener_->master, &listen_event) < 0 ||
+        epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) < 0) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "cannot watch connections: %s", g_strerror(errno));
+        if (wake_fd_ >= 0)
+            close(wake_fd_);
+        if (epoll_fd_ >= 0)
+            close(epoll_fd_);
+        wake_fd_ = epoll_fd_ = -1;
+        soap_free(listener_);
+        listener_ = nullptr;
+        return false;
+    }
+    accepting_ = true;
+    next_deadline_ = G_MAXINT64;
 
     address_ = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
     requests_ = g_async_queue_new();
@@ -184,12 +210,16 @@ void Server::stop()
         delete connection;
     }
     connections_.clear();
+    for (Connection *connection : closed_)
+        delete connection;
+    closed_.clear();
     served_.clear();
     for (Adopted &connection : adopted_)
         close(connection.fd);
     adopted_.clear();
     g_async_queue_unref(requests_);
     close(wake_fd_);
+    close(epoll_fd_);
     soap_destroy(listener_);
     soap_end(listener_);
     soap_free(listener_);
@@ -204,64 +234,98 @@ gpointer Server::connection_thread(gpointer self)
 
 void Server::watch_connections()
 {
-    std::vector<struct pollfd> fds;
-    std::vector<Connection *> watched;
+    struct epoll_event events[kEvents];
     while (!stopping_) {
         take_back_served();
         take_adopted();
-        fds.clear();
-        watched.clear();
-        // Out of descriptors, the listener stays readable: it rests a moment.
-        bool accepting = g_get_monotonic_time() >= accept_paused_until_;
-        fds.push_back({listener_->master, static_cast<short>(accepting ? POLLIN : 0), 0});
-        fds.push_back({wake_fd_, POLLIN, 0});
         gint64 now = g_get_monotonic_time();
-        gint64 next = now + G_USEC_PER_SEC;
-        for (Connection *connection : connections_)
-            if (connection->phase != Connection::Phase::Serving) {
-                short events = connection->phase == Connection::Phase::Writing ? POLLOUT : POLLIN;
-                fds.push_back({connection->fd, events, 0});
-                watched.push_back(connection);
-                next = std::min(next, connection->deadline);
-            }
-        if (!accepting)
+        // Out of descriptors, the listener stays readable: it rests a moment.
+        if (!accepting_ && now >= accept_paused_until_) {
+            struct epoll_event event = {};
+            event.events = EPOLLIN;
+            event.data.ptr = &listener_;
+            accepting_ = epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listener_->master, &event) == 0;
+            if (!accepting_)
+                accept_paused_until_ = now + kAcceptPause;
+        }
+        gint64 next = std::min(next_deadline_, now + G_USEC_PER_SEC);
+        if (!accepting_)
             next = std::min(next, accept_paused_until_);
         int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
-        if (poll(fds.data(), fds.size(), timeout) < 0) {
+        int count = epoll_wait(epoll_fd_, events, kEvents, timeout);
+        if (count < 0) {
             if (errno != EINTR)
                 g_usleep(kAcceptPause); // only ENOMEM is possible here
             continue;
         }
-        if (fds[1].revents) {
-            uint64_t count;
-            ssize_t ignored = read(wake_fd_, &count, sizeof count);
-            (void)ignored;
+        for (int i = 0; i < count; i++) {
+            void *which = events[i].data.ptr;
+            if (which == &wake_fd_) {
+                uint64_t wakes;
+                ssize_t ignored = read(wake_fd_, &wakes, sizeof wakes);
+                (void)ignored;
+            } else if (which == &listener_) {
+                if (accepting_)
+                    accept_connections();
+            } else {
+                auto *connection = static_cast<Connection *>(which);
+                if (connection->fd < 0)
+                    continue; // closed to make room for a new one
+                if (connection->phase == Connection::Phase::Writing)
+                    write_to(connection);
+                else if (connection->phase != Connection::Phase::Serving)
+                    read_from(connection);
+                rearm(connection);
+            }
         }
-        if (fds[0].revents & POLLIN)
-            accept_connections();
         now = g_get_monotonic_time();
-        for (size_t i = 0; i < watched.size(); i++) {
-            Connection *connection = watched[i];
-            if (connection->fd < 0)
-                continue; // closed to make room for a new one
-            if (fds[i + 2].revents && connection->phase == Connection::Phase::Writing)
-                write_to(connection);
-            else if (fds[i + 2].revents)
-                read_from(connection);
-            else if (now >= connection->deadline && connection->phase == Connection::Phase::Reading &&
-                     connection->in_request)
-                answer_and_close(connection, "408 Request Timeout");
-            else if (now >= connection->deadline)
-                close_connection(connection); // idle, or done lingering
-        }
-        auto closed = std::remove_if(connections_.begin(), connections_.end(), [](Connection *connection) {
-            if (connection->fd >= 0)
-                return false;
+        if (now >= next_deadline_)
+            check_deadlines(now);
+        for (Connection *connection : closed_)
             delete connection;
-            return true;
-        });
-        connections_.erase(closed, connections_.end());
+        closed_.clear();
     }
+}
+
+// Closes the connections whose phase has run out, and finds the next
+// deadline; a connection being served has none.
+void Server::check_deadlines(gint64 now)
+{
+    gint64 next = G_MAXINT64;
+    for (auto place = connections_.begin(); place != connections_.end();) {
+        Connection *connection = *place++;
+        if (connection->phase == Connection::Phase::Serving)
+            continue;
+        if (now < connection->deadline) {
+            next = std::min(next, connection->deadline);
+        } else if (connection->phase == Connection::Phase::Reading && connection->in_request) {
+            answer_and_close(connection, "408 Request Timeout");
+            next = std::min(next, connection->deadline);
+        } else {
+            close_connection(connection); // idle, or done lingering
+        }
+    }
+    // Deadlines close together are looked at in one walk.
+    next_deadline_ = next == G_MAXINT64 ? next : std::max(next, now + kDeadlineGrain);
+}
+
+void Server::set_deadline(Connection *connection, gint64 deadline)
+{
+    connection->deadline = deadline;
+    next_deadline_ = std::min(next_deadline_, deadline);
+}
+
+// Watches @connection again for what its phase waits for; one event at a
+// time, so that a connection handed to a request thread stays unwatched.
+void Server::rearm(Connection *connection)
+{
+    if (connection->fd < 0 || connection->phase == Connection::Phase::Serving)
+        return;
+    struct epoll_event event = {};
+    event.events = (connection->phase == Connection::Phase::Writing ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
+    event.data.ptr = connection;
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, connection->fd, &event) < 0)
+        close_connection(connection);
 }
 
 void Server::accept_connections()
@@ -272,8 +336,12 @@ void Server::accept_connections()
         int fd = accept4(listener_->master, reinterpret_cast<struct sockaddr *>(&address), &address_size,
                          SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 accept_paused_until_ = g_get_monotonic_time() + kAcceptPause;
+                struct epoll_event event = {};
+                event.data.ptr = &listener_;
+                accepting_ = epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listener_->master, &event) != 0;
+            }
             return;
         }
         int on = 1;
@@ -287,17 +355,23 @@ void Server::add_connection(int fd, std::string peer, const std::string &address
     // Refused connections linger a moment so that their answer is read;
     // past twice the limit they are closed at once (and none is closed to
     // make room for them).
-    size_t held = std::count_if(connections_.begin(), connections_.end(),
-                                [](Connection *connection) { return connection->fd >= 0; });
-    if (held >= 2 * static_cast<size_t>(options_.max_connections)) {
+    if (connections_.size() >= 2 * static_cast<size_t>(options_.max_connections)) {
         close(fd);
         return;
     }
     bool room = make_room(peer);
     auto *connection = new Connection(fd, std::move(peer), options_.max_request);
+    struct epoll_event event = {};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = connection;
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) < 0) {
+        close(fd);
+        delete connection;
+        return;
+    }
     connection->address = address;
-    connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
-    connections_.push_back(connection);
+    set_deadline(connection, g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC);
+    connection->place = connections_.insert(connections_.end(), connection);
     if (!room)
         answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
 }
@@ -371,7 +445,7 @@ void Server::read_from(Connection *connection)
         return;
     if (!connection->in_request) {
         connection->in_request = true;
-        connection->deadline = g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC;
+        set_deadline(connection, g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC);
     }
     connection->input.append(block, static_cast<size_t>(count));
     frame(connection);
@@ -444,13 +518,16 @@ void Server::answer_and_close(Connection *connection, const char *status)
     shutdown(connection->fd, SHUT_WR);
     connection->phase = Connection::Phase::Closing;
     connection->input.clear();
-    connection->deadline = g_get_monotonic_time() + kLingerTime;
+    set_deadline(connection, g_get_monotonic_time() + kLingerTime);
 }
 
 void Server::close_connection(Connection *connection)
 {
+    epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, connection->fd, nullptr);
     close(connection->fd);
     connection->fd = -1;
+    connections_.erase(connection->place);
+    closed_.push_back(connection);
 }
 
 void Server::take_back_served()
@@ -462,10 +539,14 @@ void Server::take_back_served()
     }
     gint64 now = g_get_monotonic_time();
     for (Connection *connection : back) {
+        if (connection->broken) {
+            close_connection(connection);
+            continue;
+        }
         connection->phase = Connection::Phase::Writing;
-        connection->output_sent = 0;
-        connection->deadline = now + options_.request_seconds * G_USEC_PER_SEC;
+        set_deadline(connection, now + options_.request_seconds * G_USEC_PER_SEC);
         write_to(connection);
+        rearm(connection);
     }
 }
 
@@ -493,15 +574,35 @@ void Server::write_to(Connection *connection)
         shutdown(connection->fd, SHUT_WR);
         connection->phase = Connection::Phase::Closing;
         connection->input.clear();
-        connection->deadline = now + kLingerTime;
+        set_deadline(connection, now + kLingerTime);
         return;
     }
     connection->phase = Connection::Phase::Reading;
     connection->continue_sent = false;
     connection->in_request = !connection->input.empty();
-    connection->deadline =
-        now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) * G_USEC_PER_SEC;
+    set_deadline(connection, now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) *
+                                       G_USEC_PER_SEC);
     frame(connection);
+}
+
+// On a request thread: sends what the socket takes of the answer now; the
+// rest is the watching thread's to send.
+void Server::send_answer(Connection *connection)
+{
+    connection->output_sent = 0;
+    while (connection->output_sent < connection->output.size()) {
+        ssize_t count = send(connection->fd, connection->output.data() + connection->output_sent,
+                             connection->output.size() - connection->output_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN)
+            return;
+        if (count <= 0) {
+            connection->broken = true;
+            return;
+        }
+        connection->output_sent += static_cast<size_t>(count);
+    }
 }
 
 void Server::served(Connection *connection)
@@ -535,6 +636,7 @@ gpointer Server::request_thread(gpointer data)
             connection->request = std::string(); // an idle connection holds no request's memory
         }
         connection->served++;
+        send_answer(connection);
         server->served(connection);
     }
     return nullptr;

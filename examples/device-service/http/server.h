@@ -4,8 +4,9 @@
  * request, an idle time between them); only a complete request goes to one
  * of the request threads, each with a gSOAP context of its own, so a client
  * that sends slowly, stops half-way or just holds its connection open costs
- * a connection slot, never a request thread; answers are written by the same
- * thread as the socket takes them, so a client that does not read them costs
+ * a connection slot, never a request thread; a request thread sends its
+ * answer as far as the socket takes it without waiting and leaves the rest
+ * to the watching thread, so a client that does not read its answers costs
  * no request thread either. Requests of one connection are
  * served one after another, in order (keep-alive and pipelining). When
  * every slot is taken, the oldest connection with no request in progress is
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,6 +76,9 @@ private:
     void add_connection(int fd, std::string peer, const std::string &address);
     void take_adopted();
     bool make_room(const std::string &peer);
+    void check_deadlines(gint64 now);
+    void set_deadline(Connection *connection, gint64 deadline);
+    void rearm(Connection *connection);
     void read_from(Connection *connection);
     void write_to(Connection *connection);
     void frame(Connection *connection);
@@ -81,15 +86,20 @@ private:
     void close_connection(Connection *connection);
     void take_back_served();
     void served(Connection *connection);
+    static void send_answer(Connection *connection);
 
     ServerOptions options_;
     std::string address_;                   // the start of the URLs of plain connections
     struct soap *listener_ = nullptr;
     int port_ = 0;
     int wake_fd_ = -1;
+    int epoll_fd_ = -1;
     gint64 accept_paused_until_ = 0;
+    bool accepting_ = true;
+    gint64 next_deadline_ = 0;              // no connection's deadline is before this
     std::atomic<bool> stopping_{false};
-    std::vector<Connection *> connections_; // the connection thread's
+    std::list<Connection *> connections_;   // the connection thread's, oldest first
+    std::vector<Connection *> closed_;      // closed this turn, deleted at its end
     std::mutex served_lock_;
     std::vector<Connection *> served_;      // handed back by request threads
     struct Adopted {
