@@ -118,6 +118,45 @@ describe('the device service out of context memory', () => {
     t.diagnostic(`${sent} requests, each with one allocation failing`);
   });
 
+  // Refused requests, each answered by a fault builder of its own: with any
+  // of their allocations failing, the answer is still a fault.
+  it('answers a refused request whose allocation fails with a fault', async () => {
+    const admin = () => security({ username: camera.username, password: camera.password });
+    const refused = {
+      'a wrong password': [operations['tds:GetHostname'],
+        () => security({ username: camera.username, password: 'not-the-password' })],
+      'a bad host name': ['<tds:SetHostname><tds:Name>-bad-</tds:Name></tds:SetHostname>'],
+      'a bad DNS server': ['<tds:SetDNS><tds:FromDHCP>false</tds:FromDHCP><tds:DNSManual><tt:Type>IPv4</tt:Type>' +
+        '<tt:IPv4Address>999.0.0.1</tt:IPv4Address></tds:DNSManual></tds:SetDNS>'],
+      'the access log': ['<tds:GetSystemLog><tds:LogType>Access</tds:LogType></tds:GetSystemLog>'],
+      'an unknown relay': ['<tmd:GetRelayOutputOptions><tmd:RelayOutputToken>99</tmd:RelayOutputToken>' +
+        '</tmd:GetRelayOutputOptions>'],
+      'an unknown input': ['<tmd:SetDigitalInputConfigurations><tmd:DigitalInputs token="99" IdleState="closed"/>' +
+        '</tmd:SetDigitalInputConfigurations>'],
+      'an unknown profile': ['<trt:GetProfile><trt:ProfileToken>none</trt:ProfileToken></trt:GetProfile>'],
+      'an unknown configuration': ['<trt:GetVideoSourceConfiguration><trt:ConfigurationToken>none' +
+        '</trt:ConfigurationToken></trt:GetVideoSourceConfiguration>'],
+      'a fixed profile deleted': ['<trt:DeleteProfile><trt:ProfileToken>profile_1_h264</trt:ProfileToken>' +
+        '</trt:DeleteProfile>'],
+    };
+    for (const [name, [body, header = admin]] of Object.entries(refused)) {
+      const refusal = async (n) => {
+        fs.writeFileSync(failing, String(n));
+        const { status, xml } = await post(camera, envelope(body, header())).catch((error) => {
+          throw new Error(`${name}, allocation ${n}: ${error.message}`);
+        });
+        fs.writeFileSync(failing, '0');
+        const answer = bodyOf(await parse(xml));
+        assert.deepEqual([status >= 400, answer.uri, answer.local], [true, NS.envelope, 'Fault'],
+          `${name}, allocation ${n}: ${xml}`);
+      };
+      await refusal(0);
+      const allocations = Number(fs.readFileSync(count, 'utf8'));
+      for (let n = 1; n <= allocations; n++)
+        await refusal(n);
+    }
+  });
+
   // A create that fails has made nothing; one that is answered has made the
   // profile (each is deleted again before the next).
   it('creates a profile only when it answers that it did', async () => {

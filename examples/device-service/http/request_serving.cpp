@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "http/request_serving.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "onvif/addressing.h"
 #include "onvif/operation_names.h"
@@ -184,6 +186,39 @@ void refuse_soap11(struct soap *soap, std::string &answer)
               "Connection: close\r\n\r\n" + body;
 }
 
+// Whether the answer that starts at @start in @answer is one whole HTTP
+// message: its body as long as its Content-Length says. gSOAP writes an
+// answer twice, once to measure it and once to send it; an allocation that
+// fails in the second pass only cuts the body short after the header is out.
+bool is_whole(const std::string &answer, std::size_t start)
+{
+    constexpr std::string_view kLength = "\r\nContent-Length: ";
+    std::size_t head_end = answer.find("\r\n\r\n", start);
+    std::size_t field = answer.find(kLength, start);
+    if (head_end == std::string::npos || field == std::string::npos || field > head_end)
+        return false;
+    char *end = nullptr;
+    unsigned long long length = std::strtoull(answer.c_str() + field + kLength.size(), &end, 10);
+    return end && *end == '\r' && answer.size() - (head_end + 4) == length;
+}
+
+// In place of an answer that could not be made whole: the service's own
+// failure, written here, as memory may be what is missing.
+void refuse_unmade(std::string &answer, std::size_t start)
+{
+    static const std::string kBody =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
+        "<env:Code><env:Value>env:Receiver</env:Value></env:Code>"
+        "<env:Reason><env:Text xml:lang=\"en\">The answer could not be made</env:Text></env:Reason>"
+        "</env:Fault></env:Body></env:Envelope>\n";
+    answer.resize(start);
+    answer += "HTTP/1.1 500 Internal Server Error\r\n"
+              "Content-Type: application/soap+xml; charset=utf-8\r\n"
+              "Content-Length: " + std::to_string(kBody.size()) + "\r\n"
+              "Connection: close\r\n\r\n" + kBody;
+}
+
 // soap_begin_serve, without its sending gSOAP's own fault, then the
 // operation: @by_local_names matches the body's elements by local name
 // alone. Returns whether the request was read as HTTP; soap->error says how
@@ -237,6 +272,7 @@ void prepare_request_context(struct soap *soap)
 bool serve_request(struct soap *soap, int socket, std::string_view request, std::size_t header_size,
                    int keep_alive, std::string &answer)
 {
+    std::size_t start = answer.size();
     begin(soap, socket, request, answer);
     soap->keep_alive = keep_alive;
     bool stays = false;
@@ -274,6 +310,10 @@ bool serve_request(struct soap *soap, int socket, std::string_view request, std:
     }
     }
     end(soap);
+    if (!is_whole(answer, start)) {
+        refuse_unmade(answer, start);
+        stays = false;
+    }
     return stays;
 }
 
