@@ -3,6 +3,7 @@
  * full first, so that a bad file changes nothing, then applied. */
 #include "simulator.h"
 
+#include <cstring>
 #include <vector>
 
 #include "glib_holders.h"
@@ -27,6 +28,12 @@ struct ScenarioData {
     std::vector<std::string> read_only_parameters;
     std::vector<Storage> storages;
     std::vector<ScenarioProperty> properties;
+    struct SlowMethod {
+        std::string interface;
+        std::string method;
+        unsigned delay_ms;
+    };
+    std::vector<SlowMethod> slow_methods;
 };
 
 
@@ -108,6 +115,18 @@ bool parse_scenario(GKeyFile *file, ScenarioData &data, GError **error)
         // Values are taken raw: a parameter may hold any text, ';' included.
         data.parameters.emplace_back(*key, value ? value.get() : "");
     }
+    rix::StrvPtr slow(g_key_file_get_keys(file, "slow-methods", nullptr, nullptr));
+    for (gchar **key = slow.get(); key && *key; key++) {
+        // INTERFACE.METHOD=milliseconds
+        const char *dot = std::strrchr(*key, '.');
+        GError *number_error = nullptr;
+        gint delay = g_key_file_get_integer(file, "slow-methods", *key, &number_error);
+        if (number_error)
+            g_error_free(number_error);
+        if (!dot || dot == *key || !dot[1] || number_error || delay <= 0)
+            return invalid(error, "slow-methods", std::string(*key) + ": not INTERFACE.METHOD=milliseconds");
+        data.slow_methods.push_back({std::string(*key, static_cast<size_t>(dot - *key)), dot + 1, static_cast<unsigned>(delay)});
+    }
     rix::StrvPtr groups(g_key_file_get_groups(file, nullptr));
     for (gchar **group = groups.get(); group && *group; group++) {
         if (g_str_has_prefix(*group, "storage ") && !parse_storage(file, *group, data, error))
@@ -132,6 +151,8 @@ void apply_scenario(Simulator &sim, const ScenarioData &data)
         set_storage(sim, storage);
     for (const auto &p : data.properties)
         set_property(sim, p.bus_name, p.path, p.interface, p.name, g_variant_ref(p.value.get()), p.writable);
+    for (const auto &slow : data.slow_methods)
+        sim.arm_fault(slow.interface, slow.method, Fault::slow(slow.delay_ms));
 }
 
 } // namespace

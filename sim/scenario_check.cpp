@@ -23,6 +23,7 @@ const GroupKeys kGroups[] = {
     {"services", false, {"absent", "activatable"}},
     {"parameters", false, {}, true},
     {"read-only-parameters", false, {"names"}},
+    {"slow-methods", false, {}, true},
     {"storage ", true, {"mount-dir", "status", "writable", "size", "free"}},
     {"object ", true, {"bus", "path", "interface", "read-only", "property."}},
     {"system-operations", false, {"result.", "log.", "link."}},
