@@ -738,6 +738,42 @@ describe('the connection limit of one client address', () => {
   }
 });
 
+describe('a request held up by a slow camera service', () => {
+  it('holds up no client on another connection', async () => {
+    const run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-slow-'));
+    const scenario = path.join(run, 'camera.conf');
+    fs.writeFileSync(scenario, `${fs.readFileSync(process.env.RIX_CAMERA_SCENARIO, 'utf8')}\n[slow-methods]\n` +
+      'com.zorv.PolicyKitKorvel.GetParameters=2000\n');
+    // Two request threads for four connections: one of the others is
+    // watched by the thread that waits for the camera.
+    const camera = await startCamera({ scenario, args: ['--threads', '2'] });
+    const sockets = [];
+    try {
+      for (let i = 0; i < 4; i++)
+        sockets.push(await connect(camera));
+      const admin = { username: camera.username, password: camera.password };
+      const slow = answers(sockets[0], { count: 1, timeoutMs: 10000 });
+      sockets[0].write(httpRequest(camera, envelope('<tds:GetDeviceInformation/>', token(admin))));
+      await sleep(100);
+      const quick = await Promise.all(sockets.slice(1).map(async (socket) => {
+        const got = answers(socket, { count: 1 });
+        const sent = Date.now();
+        socket.write(httpRequest(camera, envelope('<tds:GetSystemDateAndTime/>')));
+        return { statuses: (await got).answers.map((a) => a.status), ms: Date.now() - sent };
+      }));
+      for (const { statuses, ms } of quick) {
+        assert.deepEqual(statuses, [200]);
+        assert.ok(ms < 1000, `answered after ${ms} ms, while another request waited for the camera`);
+      }
+      assert.equal((await slow).answers.length, 1, 'the slow request is answered too');
+    } finally {
+      sockets.forEach((s) => s.destroy());
+      assert.deepEqual(await camera.stop(), { code: 0, signal: null });
+      fs.rmSync(run, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('the users file', () => {
   const run = fs.mkdtempSync(path.join(os.tmpdir(), 'rix-users-'));
   after(() => fs.rmSync(run, { recursive: true, force: true }));

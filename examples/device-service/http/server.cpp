@@ -20,34 +20,36 @@
 namespace rixdevice {
 
 struct Connection {
-    enum class Phase { Reading, Serving, Writing, Closing };
-    enum class Job { Request, Oversize };
+    enum class Phase { Reading, Writing, Closing };
 
-    Connection(int socket, std::string address, std::size_t max_request)
-        : fd(socket), peer(std::move(address)), framer(max_request)
+    Connection(uint64_t number, int socket, std::string address, std::size_t max_request)
+        : id(number), fd(socket), peer(std::move(address)), framer(max_request)
     {
     }
 
+    const uint64_t id;
     int fd;
     std::list<Connection *>::iterator place; // in the server's connections
     std::string peer;         // the client's address, as bytes
     std::string address;      // the start of its answers' URLs; empty: the server's
     Phase phase = Phase::Reading;
+    gint64 deadline = 0;      // monotonic time at which the current phase ends
+    bool in_request = false;  // a request has begun to arrive
+    bool held = false;        // a request thread works on it
+    bool again = false;       // its socket woke another thread meanwhile
+    Server::Worker *home = nullptr; // the request thread whose epoll watches it
+    // What follows is the holder's.
+    bool done = false;        // to be closed when let go
     std::string input;        // bytes received and not yet framed
     RequestFramer framer;
     std::string request;      // the framed request, as gSOAP reads it
     std::size_t request_header_size = 0;
     std::string output;       // the answer, and how much of it is sent
     std::size_t output_sent = 0;
-    gint64 deadline = 0;      // monotonic time at which the current phase ends
-    bool in_request = false;  // a request has begun to arrive
+    bool keep = true;         // whether it stays open after the answer
     bool continue_sent = false;
     std::size_t discard = 0;  // bytes of an oversize body still to drop
-    Job job = Job::Request;
-    // While the phase is Serving, what follows is the request thread's.
     int served = 0;
-    bool keep = true;         // the request thread's verdict
-    bool broken = false;      // sending the answer failed
 };
 
 namespace {
@@ -58,9 +60,13 @@ constexpr int kMaxKeepAlive = 1000;
 constexpr std::size_t kReadBlock = 16384;
 constexpr gint64 kDeadlineGrain = G_USEC_PER_SEC / 100;
 constexpr int kEvents = 64;
+// A request thread serving one request for longer than this has the
+// connections it watches handed to other threads; while any connection is
+// open, the connection thread looks that often.
+constexpr gint64 kRescueDelay = G_USEC_PER_SEC / 100;
 
-// The request threads' queue carries connections, and this to stop.
-Connection g_stop_marker(-1, {}, 0);
+// The request threads' event of stop_fd_; connections' ids start at 1.
+constexpr uint64_t kStopEvent = 0;
 
 // The client's address of an accepted socket, as bytes to compare.
 std::string peer_of(const struct sockaddr_storage &address)
@@ -81,7 +87,7 @@ std::string peer_of(const struct sockaddr_storage &address)
 // keeps its deadline).
 bool is_idle(const Connection *connection)
 {
-    if (connection->fd < 0 || connection->phase != Connection::Phase::Reading || connection->in_request)
+    if (connection->held || connection->phase != Connection::Phase::Reading || connection->in_request)
         return false;
     char byte;
     return recv(connection->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
@@ -105,6 +111,7 @@ void send_now(int fd, const std::string &text)
 }
 
 } // namespace
+
 
 Server::~Server()
 {
@@ -136,38 +143,50 @@ bool Server::start(const ServerOptions &options, GError **error)
     getsockname(listener_->master, reinterpret_cast<struct sockaddr *>(&bound), &length);
     port_ = ntohs(reinterpret_cast<struct sockaddr_in *>(&bound)->sin_port);
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    watch_fd_ = epoll_create1(EPOLL_CLOEXEC);
     struct epoll_event listen_event = {};
     listen_event.events = EPOLLIN;
     listen_event.data.ptr = &listener_;
     struct epoll_event wake_event = {};
     wake_event.events = EPOLLIN;
     wake_event.data.ptr = &wake_fd_;
-    if (wake_fd_ < 0 || epoll_fd_ < 0 || epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listener_->master, &listen_event) < 0 ||
-        epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) < 0) {
+    if (wake_fd_ < 0 || stop_fd_ < 0 || watch_fd_ < 0 ||
+        epoll_ctl(watch_fd_, EPOLL_CTL_ADD, listener_->master, &listen_event) < 0 ||
+        epoll_ctl(watch_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) < 0) {
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "cannot watch connections: %s", g_strerror(errno));
-        if (wake_fd_ >= 0)
-            close(wake_fd_);
-        if (epoll_fd_ >= 0)
-            close(epoll_fd_);
-        wake_fd_ = epoll_fd_ = -1;
+        for (int fd : {wake_fd_, stop_fd_, watch_fd_})
+            if (fd >= 0)
+                close(fd);
+        wake_fd_ = stop_fd_ = watch_fd_ = -1;
         soap_free(listener_);
         listener_ = nullptr;
         return false;
     }
     accepting_ = true;
-    next_deadline_ = G_MAXINT64;
 
     address_ = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
-    requests_ = g_async_queue_new();
     // The request contexts are copied before any thread uses the listener.
     for (int i = 0; i < options.request_threads; i++) {
-        auto *worker = new Worker{this, soap_copy(listener_), nullptr};
+        auto *worker = new Worker{this, soap_copy(listener_)};
         worker->soap->user = nullptr;
         prepare_request_context(worker->soap);
         rix_create_soap_userdata(worker->soap);
         rix_set_wsscheme_addr_userdata(worker->soap, g_strdup(address_.c_str()));
         workers_.push_back(worker);
+    }
+    // Level-triggered and never read: once stop_fd_ is written, every
+    // request thread sees it.
+    struct epoll_event stop_event = {};
+    stop_event.events = EPOLLIN;
+    stop_event.data.u64 = kStopEvent;
+    for (Worker *worker : workers_) {
+        worker->epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+        if (worker->epoll_fd < 0 || epoll_ctl(worker->epoll_fd, EPOLL_CTL_ADD, stop_fd_, &stop_event) < 0) {
+            g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "cannot watch connections: %s", g_strerror(errno));
+            stop();
+            return false;
+        }
     }
     for (Worker *worker : workers_)
         if (!(worker->thread = g_thread_try_new("request", request_thread, worker, error)))
@@ -187,44 +206,60 @@ void Server::stop()
     if (!listener_)
         return;
     stopping_ = true;
-    uint64_t one = 1;
-    ssize_t ignored = write(wake_fd_, &one, sizeof one);
-    (void)ignored;
+    wake_watcher();
     if (watcher_)
         g_thread_join(watcher_);
     watcher_ = nullptr;
-    // Requests already queued are served before the threads see the end.
-    for (size_t i = 0; i < workers_.size(); i++)
-        g_async_queue_push(requests_, &g_stop_marker);
+    // The request threads finish the requests they hold before they see
+    // the end.
+    uint64_t one = 1;
+    ssize_t ignored = write(stop_fd_, &one, sizeof one);
+    (void)ignored;
     for (Worker *worker : workers_) {
         if (worker->thread)
             g_thread_join(worker->thread);
         rix_free_soap_userdata(worker->soap);
         soap_free(worker->soap);
+        if (worker->epoll_fd >= 0)
+            close(worker->epoll_fd);
         delete worker;
     }
     workers_.clear();
     for (Connection *connection : connections_) {
-        if (connection->fd >= 0)
-            close(connection->fd);
+        close(connection->fd);
         delete connection;
     }
     connections_.clear();
-    for (Connection *connection : closed_)
-        delete connection;
-    closed_.clear();
-    served_.clear();
+    by_id_.clear();
     for (Adopted &connection : adopted_)
         close(connection.fd);
     adopted_.clear();
-    g_async_queue_unref(requests_);
-    close(wake_fd_);
-    close(epoll_fd_);
+    for (int fd : {wake_fd_, stop_fd_, watch_fd_})
+        close(fd);
+    wake_fd_ = stop_fd_ = watch_fd_ = -1;
     soap_destroy(listener_);
     soap_end(listener_);
     soap_free(listener_);
     listener_ = nullptr;
 }
+
+void Server::wake_watcher()
+{
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_fd_, &one, sizeof one);
+    (void)ignored;
+}
+
+void Server::adopt(int fd, const struct sockaddr_storage &peer, const std::string &address)
+{
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        adopted_.push_back({fd, peer_of(peer), address});
+    }
+    wake_watcher();
+}
+
+// The connection thread: accepts, and closes what has run out of time.
 
 gpointer Server::connection_thread(gpointer self)
 {
@@ -236,7 +271,6 @@ void Server::watch_connections()
 {
     struct epoll_event events[kEvents];
     while (!stopping_) {
-        take_back_served();
         take_adopted();
         gint64 now = g_get_monotonic_time();
         // Out of descriptors, the listener stays readable: it rests a moment.
@@ -244,57 +278,119 @@ void Server::watch_connections()
             struct epoll_event event = {};
             event.events = EPOLLIN;
             event.data.ptr = &listener_;
-            accepting_ = epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listener_->master, &event) == 0;
+            accepting_ = epoll_ctl(watch_fd_, EPOLL_CTL_MOD, listener_->master, &event) == 0;
             if (!accepting_)
                 accept_paused_until_ = now + kAcceptPause;
         }
-        gint64 next = std::min(next_deadline_, now + G_USEC_PER_SEC);
+        gint64 next = now + G_USEC_PER_SEC;
         if (!accepting_)
             next = std::min(next, accept_paused_until_);
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            next = std::min(next, next_deadline_);
+            if (!connections_.empty())
+                next = std::min(next, now + kRescueDelay);
+            watch_until_ = next;
+        }
         int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
-        int count = epoll_wait(epoll_fd_, events, kEvents, timeout);
+        int count = epoll_wait(watch_fd_, events, kEvents, timeout);
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            watch_until_ = G_MAXINT64;
+        }
         if (count < 0) {
             if (errno != EINTR)
                 g_usleep(kAcceptPause); // only ENOMEM is possible here
             continue;
         }
         for (int i = 0; i < count; i++) {
-            void *which = events[i].data.ptr;
-            if (which == &wake_fd_) {
+            if (events[i].data.ptr == &wake_fd_) {
                 uint64_t wakes;
                 ssize_t ignored = read(wake_fd_, &wakes, sizeof wakes);
                 (void)ignored;
-            } else if (which == &listener_) {
-                if (accepting_)
-                    accept_connections();
-            } else {
-                auto *connection = static_cast<Connection *>(which);
-                if (connection->fd < 0)
-                    continue; // closed to make room for a new one
-                if (connection->phase == Connection::Phase::Writing)
-                    write_to(connection);
-                else if (connection->phase != Connection::Phase::Serving)
-                    read_from(connection);
-                rearm(connection);
+            } else if (accepting_) {
+                accept_connections();
             }
         }
         now = g_get_monotonic_time();
+        std::lock_guard<std::mutex> lock(lock_);
         if (now >= next_deadline_)
             check_deadlines(now);
-        for (Connection *connection : closed_)
-            delete connection;
-        closed_.clear();
+        rescue(now);
     }
 }
 
+// Hands the connections watched by a request thread that is held up by a
+// slow request to the other threads, so that their clients do not wait
+// for it; one the thread holds stays with it.
+void Server::rescue(gint64 now)
+{
+    std::vector<Worker *> slow;
+    for (Worker *worker : workers_) {
+        gint64 since = worker->busy_since.load(std::memory_order_relaxed);
+        if (since && now - since >= kRescueDelay && worker->homed > 0)
+            slow.push_back(worker);
+    }
+    if (slow.empty())
+        return;
+    for (auto place = connections_.begin(); place != connections_.end();) {
+        Connection *connection = *place++;
+        if (connection->held || std::find(slow.begin(), slow.end(), connection->home) == slow.end())
+            continue;
+        Worker *home = home_for();
+        gint64 since = home->busy_since.load(std::memory_order_relaxed);
+        if (since && now - since >= kRescueDelay)
+            return; // every thread is held up
+        epoll_ctl(connection->home->epoll_fd, EPOLL_CTL_DEL, connection->fd, nullptr);
+        connection->home->homed--;
+        if (!watch(connection, home))
+            remove(connection);
+    }
+}
+
+// The request thread to watch a connection: of those not held up by a
+// slow request, the one that watches the fewest connections still in use
+// (one closing lingers a moment, but will ask nothing more).
+Server::Worker *Server::home_for() const
+{
+    std::unordered_map<const Worker *, size_t> in_use;
+    for (const Connection *connection : connections_)
+        if (connection->phase != Connection::Phase::Closing)
+            in_use[connection->home]++;
+    gint64 now = g_get_monotonic_time();
+    Worker *best = nullptr;
+    bool best_free = false;
+    for (Worker *worker : workers_) {
+        gint64 since = worker->busy_since.load(std::memory_order_relaxed);
+        bool free = !since || now - since < kRescueDelay;
+        if (!best || (free && !best_free) || (free == best_free && in_use[worker] < in_use[best])) {
+            best = worker;
+            best_free = free;
+        }
+    }
+    return best;
+}
+
+// Makes @home watch @connection; its events come on edges, so a socket
+// that is readable or writable already wakes it at once.
+bool Server::watch(Connection *connection, Worker *home)
+{
+    struct epoll_event event = {};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLET;
+    event.data.u64 = connection->id;
+    connection->home = home;
+    home->homed++;
+    return epoll_ctl(home->epoll_fd, EPOLL_CTL_ADD, connection->fd, &event) == 0;
+}
+
 // Closes the connections whose phase has run out, and finds the next
-// deadline; a connection being served has none.
+// deadline; a connection a request thread holds is left to it.
 void Server::check_deadlines(gint64 now)
 {
     gint64 next = G_MAXINT64;
     for (auto place = connections_.begin(); place != connections_.end();) {
         Connection *connection = *place++;
-        if (connection->phase == Connection::Phase::Serving)
+        if (connection->held)
             continue;
         if (now < connection->deadline) {
             next = std::min(next, connection->deadline);
@@ -302,30 +398,11 @@ void Server::check_deadlines(gint64 now)
             answer_and_close(connection, "408 Request Timeout");
             next = std::min(next, connection->deadline);
         } else {
-            close_connection(connection); // idle, or done lingering
+            remove(connection); // idle, or done lingering
         }
     }
     // Deadlines close together are looked at in one walk.
     next_deadline_ = next == G_MAXINT64 ? next : std::max(next, now + kDeadlineGrain);
-}
-
-void Server::set_deadline(Connection *connection, gint64 deadline)
-{
-    connection->deadline = deadline;
-    next_deadline_ = std::min(next_deadline_, deadline);
-}
-
-// Watches @connection again for what its phase waits for; one event at a
-// time, so that a connection handed to a request thread stays unwatched.
-void Server::rearm(Connection *connection)
-{
-    if (connection->fd < 0 || connection->phase == Connection::Phase::Serving)
-        return;
-    struct epoll_event event = {};
-    event.events = (connection->phase == Connection::Phase::Writing ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
-    event.data.ptr = connection;
-    if (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, connection->fd, &event) < 0)
-        close_connection(connection);
 }
 
 void Server::accept_connections()
@@ -340,14 +417,23 @@ void Server::accept_connections()
                 accept_paused_until_ = g_get_monotonic_time() + kAcceptPause;
                 struct epoll_event event = {};
                 event.data.ptr = &listener_;
-                accepting_ = epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, listener_->master, &event) != 0;
+                accepting_ = epoll_ctl(watch_fd_, EPOLL_CTL_MOD, listener_->master, &event) != 0;
             }
             return;
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        std::lock_guard<std::mutex> lock(lock_);
         add_connection(fd, peer_of(address), {});
     }
+}
+
+void Server::take_adopted()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    for (Adopted &connection : adopted_)
+        add_connection(connection.fd, std::move(connection.peer), connection.address);
+    adopted_.clear();
 }
 
 void Server::add_connection(int fd, std::string peer, const std::string &address)
@@ -360,42 +446,16 @@ void Server::add_connection(int fd, std::string peer, const std::string &address
         return;
     }
     bool room = make_room(peer);
-    auto *connection = new Connection(fd, std::move(peer), options_.max_request);
-    struct epoll_event event = {};
-    event.events = EPOLLIN | EPOLLONESHOT;
-    event.data.ptr = connection;
-    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) < 0) {
-        close(fd);
-        delete connection;
-        return;
-    }
+    auto *connection = new Connection(next_id_++, fd, std::move(peer), options_.max_request);
     connection->address = address;
-    set_deadline(connection, g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC);
-    connection->place = connections_.insert(connections_.end(), connection);
+    connection->deadline = g_get_monotonic_time() + options_.idle_seconds * G_USEC_PER_SEC;
     if (!room)
         answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
-}
-
-void Server::adopt(int fd, const struct sockaddr_storage &peer, const std::string &address)
-{
-    {
-        std::lock_guard<std::mutex> lock(served_lock_);
-        adopted_.push_back({fd, peer_of(peer), address});
-    }
-    uint64_t one = 1;
-    ssize_t ignored = write(wake_fd_, &one, sizeof one);
-    (void)ignored;
-}
-
-void Server::take_adopted()
-{
-    std::vector<Adopted> adopted;
-    {
-        std::lock_guard<std::mutex> lock(served_lock_);
-        adopted.swap(adopted_);
-    }
-    for (Adopted &connection : adopted)
-        add_connection(connection.fd, std::move(connection.peer), connection.address);
+    connection->place = connections_.insert(connections_.end(), connection);
+    by_id_.emplace(connection->id, connection);
+    note_deadline(connection->deadline);
+    if (!watch(connection, home_for()))
+        remove(connection);
 }
 
 // Whether a new connection from @peer fits: past the limit of its address,
@@ -406,7 +466,7 @@ bool Server::make_room(const std::string &peer)
     size_t open = 0, of_peer = 0;
     Connection *oldest_idle = nullptr, *oldest_idle_of_peer = nullptr;
     for (Connection *connection : connections_) {
-        if (connection->fd < 0 || connection->phase == Connection::Phase::Closing)
+        if (connection->phase == Connection::Phase::Closing)
             continue;
         open++;
         bool same = connection->peer == peer;
@@ -427,86 +487,29 @@ bool Server::make_room(const std::string &peer)
         return true;
     if (!victim)
         return false;
-    close_connection(victim);
+    remove(victim);
     return true;
 }
 
-void Server::read_from(Connection *connection)
+void Server::note_deadline(gint64 deadline)
 {
-    char block[kReadBlock];
-    ssize_t count = recv(connection->fd, block, sizeof block, 0);
-    if (count < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (count <= 0) {
-        close_connection(connection); // a request cut short goes unanswered
-        return;
+    next_deadline_ = std::min(next_deadline_, deadline);
+    if (deadline + kDeadlineGrain < watch_until_) {
+        watch_until_ = G_MAXINT64; // one wake-up is enough
+        wake_watcher();
     }
-    if (connection->phase == Connection::Phase::Closing)
-        return;
-    if (!connection->in_request) {
-        connection->in_request = true;
-        set_deadline(connection, g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC);
-    }
-    connection->input.append(block, static_cast<size_t>(count));
-    frame(connection);
 }
 
-void Server::frame(Connection *connection)
+void Server::remove(Connection *connection)
 {
-    if (connection->discard) {
-        size_t drop = std::min(connection->discard, connection->input.size());
-        connection->input.erase(0, drop);
-        connection->discard -= drop;
-        if (!connection->discard) {
-            connection->job = Connection::Job::Oversize;
-            connection->phase = Connection::Phase::Serving;
-            g_async_queue_push(requests_, connection);
-        }
-        return;
+    if (connection->home) {
+        epoll_ctl(connection->home->epoll_fd, EPOLL_CTL_DEL, connection->fd, nullptr);
+        connection->home->homed--;
     }
-    if (connection->input.empty())
-        return;
-    RequestFramer &framer = connection->framer;
-    switch (framer.frame(connection->input.data(), connection->input.size())) {
-    case Framing::Incomplete:
-        if (framer.expects_continue() && !connection->continue_sent) {
-            send_now(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n");
-            connection->continue_sent = true;
-        }
-        return;
-    case Framing::Complete:
-        connection->request = framer.take_request();
-        connection->request_header_size = framer.request_header_size();
-        connection->input.erase(0, framer.consumed());
-        framer.reset();
-        connection->job = Connection::Job::Request;
-        connection->phase = Connection::Phase::Serving;
-        g_async_queue_push(requests_, connection);
-        return;
-    case Framing::BodyTooLarge:
-        connection->discard = framer.consumed();
-        framer.reset();
-        this->frame(connection);
-        return;
-    case Framing::BadRequest:
-        answer_and_close(connection, "400 Bad Request");
-        return;
-    case Framing::LengthRequired:
-        answer_and_close(connection, "411 Length Required");
-        return;
-    case Framing::MethodNotAllowed:
-        answer_and_close(connection, "405 Method Not Allowed\r\nAllow: POST");
-        return;
-    case Framing::UnsupportedMediaType:
-        answer_and_close(connection, "415 Unsupported Media Type");
-        return;
-    case Framing::NotImplemented:
-        answer_and_close(connection, "501 Not Implemented");
-        return;
-    case Framing::HeaderTooLarge:
-        answer_and_close(connection, "431 Request Header Fields Too Large");
-        return;
-    }
+    close(connection->fd);
+    connections_.erase(connection->place);
+    by_id_.erase(connection->id);
+    delete connection;
 }
 
 // Answers @status without a body, then stops sending and reads on for a
@@ -517,54 +520,225 @@ void Server::answer_and_close(Connection *connection, const char *status)
              std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     shutdown(connection->fd, SHUT_WR);
     connection->phase = Connection::Phase::Closing;
+    connection->in_request = false;
     connection->input.clear();
-    set_deadline(connection, g_get_monotonic_time() + kLingerTime);
+    connection->deadline = g_get_monotonic_time() + kLingerTime;
 }
 
-void Server::close_connection(Connection *connection)
-{
-    epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, connection->fd, nullptr);
-    close(connection->fd);
-    connection->fd = -1;
-    connections_.erase(connection->place);
-    closed_.push_back(connection);
-}
+// The request threads: each waits for any connection's socket, then
+// reads, frames, serves and answers on it.
 
-void Server::take_back_served()
+gpointer Server::request_thread(gpointer data)
 {
-    std::vector<Connection *> back;
-    {
-        std::lock_guard<std::mutex> lock(served_lock_);
-        back.swap(served_);
+    auto *worker = static_cast<Worker *>(data);
+    Server *server = worker->server;
+    for (;;) {
+        struct epoll_event event;
+        int count = epoll_wait(worker->epoll_fd, &event, 1, -1);
+        if (count < 0 && errno != EINTR)
+            g_usleep(kAcceptPause); // only ENOMEM is possible here
+        if (count <= 0)
+            continue;
+        if (event.data.u64 == kStopEvent)
+            break;
+        if (Connection *connection = server->take(event.data.u64))
+            server->work_on(worker, connection);
     }
-    gint64 now = g_get_monotonic_time();
-    for (Connection *connection : back) {
-        if (connection->broken) {
-            close_connection(connection);
+    return nullptr;
+}
+
+// The connection of @id to work on, or none: closed meanwhile, or held by
+// another thread, which then works on it once more.
+Connection *Server::take(uint64_t id)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    auto found = by_id_.find(id);
+    if (found == by_id_.end())
+        return nullptr;
+    Connection *connection = found->second;
+    if (connection->held) {
+        connection->again = true;
+        return nullptr;
+    }
+    connection->held = true;
+    return connection;
+}
+
+void Server::work_on(Worker *worker, Connection *connection)
+{
+    for (;;) {
+        advance(worker, connection);
+        std::lock_guard<std::mutex> lock(lock_);
+        if (connection->done) {
+            remove(connection);
+            return;
+        }
+        if (!connection->again) {
+            connection->held = false;
+            note_deadline(connection->deadline);
+            return;
+        }
+        connection->again = false;
+    }
+}
+
+// Reads, serves and answers until the socket has nothing more for what the
+// phase waits for: its events come on edges, so what woke a thread is all
+// taken before it lets go (input that comes while an answer is still
+// being sent stays in the socket until the answer is out).
+void Server::advance(Worker *worker, Connection *connection)
+{
+    bool drained = false;
+    while (!connection->done) {
+        if (connection->phase == Connection::Phase::Writing) {
+            if (!write_to(connection))
+                return;
+            drained = false;
+        } else if (drained) {
+            return;
+        } else if (!read_from(connection, drained)) {
             continue;
         }
-        connection->phase = Connection::Phase::Writing;
-        set_deadline(connection, now + options_.request_seconds * G_USEC_PER_SEC);
-        write_to(connection);
-        rearm(connection);
+        serve_input(worker, connection);
     }
 }
 
-// Sends what the socket takes of the answer; once it is all sent, the
-// connection closes or waits for its next request, which may be there
-// already.
-void Server::write_to(Connection *connection)
+// Reads what the socket has, up to a block; whether it brought input to
+// frame. @drained tells whether the socket may have more.
+bool Server::read_from(Connection *connection, bool &drained)
+{
+    char block[kReadBlock];
+    ssize_t count = recv(connection->fd, block, sizeof block, MSG_DONTWAIT);
+    if (count < 0 && errno == EINTR)
+        return false;
+    if (count < 0 && errno == EAGAIN) {
+        drained = true;
+        return false;
+    }
+    if (count <= 0) {
+        connection->done = true; // a request cut short goes unanswered
+        return false;
+    }
+    drained = static_cast<size_t>(count) < sizeof block;
+    if (connection->phase == Connection::Phase::Closing)
+        return false;
+    if (!connection->in_request) {
+        connection->in_request = true;
+        connection->deadline = g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC;
+    }
+    connection->input.append(block, static_cast<size_t>(count));
+    return true;
+}
+
+// Frames and serves the requests that the input holds, one after another,
+// as long as their answers go out whole.
+void Server::serve_input(Worker *worker, Connection *connection)
+{
+    RequestFramer &framer = connection->framer;
+    while (!connection->done && connection->phase == Connection::Phase::Reading) {
+        if (connection->discard) {
+            size_t drop = std::min(connection->discard, connection->input.size());
+            connection->input.erase(0, drop);
+            connection->discard -= drop;
+            if (connection->discard)
+                return;
+            refuse_oversize(worker->soap, connection->fd, connection->output);
+            answer(connection, false);
+            continue;
+        }
+        if (connection->input.empty())
+            return;
+        switch (framer.frame(connection->input.data(), connection->input.size())) {
+        case Framing::Incomplete:
+            if (framer.expects_continue() && !connection->continue_sent) {
+                send_now(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                connection->continue_sent = true;
+            }
+            return;
+        case Framing::Complete:
+            connection->request = framer.take_request();
+            connection->request_header_size = framer.request_header_size();
+            connection->input.erase(0, framer.consumed());
+            framer.reset();
+            serve(worker, connection);
+            continue;
+        case Framing::BodyTooLarge:
+            connection->discard = framer.consumed();
+            framer.reset();
+            continue;
+        case Framing::BadRequest:
+            answer_and_close(connection, "400 Bad Request");
+            return;
+        case Framing::LengthRequired:
+            answer_and_close(connection, "411 Length Required");
+            return;
+        case Framing::MethodNotAllowed:
+            answer_and_close(connection, "405 Method Not Allowed\r\nAllow: POST");
+            return;
+        case Framing::UnsupportedMediaType:
+            answer_and_close(connection, "415 Unsupported Media Type");
+            return;
+        case Framing::NotImplemented:
+            answer_and_close(connection, "501 Not Implemented");
+            return;
+        case Framing::HeaderTooLarge:
+            answer_and_close(connection, "431 Request Header Fields Too Large");
+            return;
+        }
+    }
+}
+
+void Server::serve(Worker *worker, Connection *connection)
+{
+    restart_quit_timer();
+    answer_with_address(worker->soap, connection->address.empty() ? address_ : connection->address);
+    int keep_alive = stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
+    worker->busy_since.store(g_get_monotonic_time(), std::memory_order_relaxed);
+    bool keep = serve_request(worker->soap, connection->fd, connection->request, connection->request_header_size,
+                              keep_alive, connection->output);
+    worker->busy_since.store(0, std::memory_order_relaxed);
+    connection->request = std::string(); // an idle connection holds no request's memory
+    connection->served++;
+    answer(connection, keep);
+}
+
+// The daemon quits once no request has come for a while; the timer counts
+// whole seconds, so restarting it once a second keeps it as exact, and
+// spares every other request the main loop's lock and wake-up.
+void Server::restart_quit_timer()
+{
+    gint64 now = g_get_monotonic_time();
+    gint64 last = quit_timer_restarted_.load(std::memory_order_relaxed);
+    if (now - last >= G_USEC_PER_SEC && quit_timer_restarted_.compare_exchange_strong(last, now))
+        rix_util_reset_rix_quit_timer();
+}
+
+// Sends the answer in the output as far as the socket takes it now; the
+// rest goes once the socket is writable again.
+void Server::answer(Connection *connection, bool keep)
+{
+    connection->keep = keep;
+    connection->output_sent = 0;
+    connection->phase = Connection::Phase::Writing;
+    connection->deadline = g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC;
+    write_to(connection);
+}
+
+// Sends what the socket takes of the answer; once it is all sent (then
+// true), the connection closes or waits for its next request, which may
+// be in the input already.
+bool Server::write_to(Connection *connection)
 {
     while (connection->output_sent < connection->output.size()) {
         ssize_t count = send(connection->fd, connection->output.data() + connection->output_sent,
-                             connection->output.size() - connection->output_sent, MSG_NOSIGNAL);
+                             connection->output.size() - connection->output_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && errno == EAGAIN)
-            return;
+            return false;
         if (count <= 0) {
-            close_connection(connection);
-            return;
+            connection->done = true;
+            return false;
         }
         connection->output_sent += static_cast<size_t>(count);
     }
@@ -574,72 +748,15 @@ void Server::write_to(Connection *connection)
         shutdown(connection->fd, SHUT_WR);
         connection->phase = Connection::Phase::Closing;
         connection->input.clear();
-        set_deadline(connection, now + kLingerTime);
-        return;
+        connection->deadline = now + kLingerTime;
+        return true;
     }
     connection->phase = Connection::Phase::Reading;
     connection->continue_sent = false;
     connection->in_request = !connection->input.empty();
-    set_deadline(connection, now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) *
-                                       G_USEC_PER_SEC);
-    frame(connection);
-}
-
-// On a request thread: sends what the socket takes of the answer now; the
-// rest is the watching thread's to send.
-void Server::send_answer(Connection *connection)
-{
-    connection->output_sent = 0;
-    while (connection->output_sent < connection->output.size()) {
-        ssize_t count = send(connection->fd, connection->output.data() + connection->output_sent,
-                             connection->output.size() - connection->output_sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && errno == EAGAIN)
-            return;
-        if (count <= 0) {
-            connection->broken = true;
-            return;
-        }
-        connection->output_sent += static_cast<size_t>(count);
-    }
-}
-
-void Server::served(Connection *connection)
-{
-    {
-        std::lock_guard<std::mutex> lock(served_lock_);
-        served_.push_back(connection);
-    }
-    uint64_t one = 1;
-    ssize_t ignored = write(wake_fd_, &one, sizeof one);
-    (void)ignored;
-}
-
-gpointer Server::request_thread(gpointer data)
-{
-    auto *worker = static_cast<Worker *>(data);
-    Server *server = worker->server;
-    for (;;) {
-        auto *connection = static_cast<Connection *>(g_async_queue_pop(server->requests_));
-        if (connection == &g_stop_marker)
-            break;
-        rix_util_reset_rix_quit_timer();
-        answer_with_address(worker->soap, connection->address.empty() ? server->address_ : connection->address);
-        int keep_alive = server->stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
-        if (connection->job == Connection::Job::Oversize) {
-            refuse_oversize(worker->soap, connection->fd, connection->output);
-            connection->keep = false;
-        } else {
-            connection->keep = serve_request(worker->soap, connection->fd, connection->request,
-                                             connection->request_header_size, keep_alive, connection->output);
-            connection->request = std::string(); // an idle connection holds no request's memory
-        }
-        connection->served++;
-        send_answer(connection);
-        server->served(connection);
-    }
-    return nullptr;
+    connection->deadline =
+        now + (connection->in_request ? options_.request_seconds : options_.idle_seconds) * G_USEC_PER_SEC;
+    return true;
 }
 
 } // namespace rixdevice

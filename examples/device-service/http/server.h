@@ -1,24 +1,30 @@
 /* SPDX-License-Identifier: MIT */
-/* The HTTP side of the daemon on a loopback port. One thread watches every
- * connection and reads requests whole (framing, a deadline for each
- * request, an idle time between them); only a complete request goes to one
- * of the request threads, each with a gSOAP context of its own, so a client
- * that sends slowly, stops half-way or just holds its connection open costs
- * a connection slot, never a request thread; a request thread sends its
- * answer as far as the socket takes it without waiting and leaves the rest
- * to the watching thread, so a client that does not read its answers costs
- * no request thread either. Requests of one connection are
- * served one after another, in order (keep-alive and pipelining). When
- * every slot is taken, the oldest connection with no request in progress is
- * closed to make room, and one client address may hold only so many of the
- * slots, so that one client cannot lock the others out; a new connection
- * that finds no room is answered 503 and closed. */
+/* The HTTP side of the daemon on a loopback port. Each connection is
+ * watched by one of the request threads, each with an epoll set and a
+ * gSOAP context of its own, which reads, frames (a deadline for each
+ * request, an idle time between them), serves and answers its requests
+ * where its socket woke it: no hand-over between threads on the way. A
+ * thread holds a connection only while its socket has bytes for it or
+ * takes bytes from it, so a client that sends slowly, stops half-way, holds
+ * its connection open or does not read its answers costs a connection
+ * slot, never a request thread. A thread held up by a slow request (the
+ * camera's services may take seconds) has the other connections it watches
+ * handed to threads that are free, so that their clients do not wait for
+ * it. Requests of one connection are served one after another, in order
+ * (keep-alive and pipelining). One more thread accepts connections, closes
+ * those whose time has run out and does the handing over. When every slot
+ * is taken, the oldest connection with no request in progress is closed to
+ * make room, and one client address may hold only so many of the slots,
+ * so that one client cannot lock the others out; a new connection that
+ * finds no room is answered 503 and closed. */
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glib.h>
@@ -64,51 +70,69 @@ public:
     void stop();
 
 private:
+    friend struct Connection;
     struct Worker {
         Server *server;
         struct soap *soap;
-        GThread *thread;
+        GThread *thread = nullptr;
+        int epoll_fd = -1;                  // its connections, and stop_fd_
+        std::atomic<gint64> busy_since{0};  // when the request it serves began; 0: none
+        size_t homed = 0;                   // connections watched by it, under lock_
     };
-    static gpointer connection_thread(gpointer self);
-    static gpointer request_thread(gpointer worker);
-    void watch_connections();
-    void accept_connections();
-    void add_connection(int fd, std::string peer, const std::string &address);
-    void take_adopted();
-    bool make_room(const std::string &peer);
-    void check_deadlines(gint64 now);
-    void set_deadline(Connection *connection, gint64 deadline);
-    void rearm(Connection *connection);
-    void read_from(Connection *connection);
-    void write_to(Connection *connection);
-    void frame(Connection *connection);
-    void answer_and_close(Connection *connection, const char *status);
-    void close_connection(Connection *connection);
-    void take_back_served();
-    void served(Connection *connection);
-    static void send_answer(Connection *connection);
-
-    ServerOptions options_;
-    std::string address_;                   // the start of the URLs of plain connections
-    struct soap *listener_ = nullptr;
-    int port_ = 0;
-    int wake_fd_ = -1;
-    int epoll_fd_ = -1;
-    gint64 accept_paused_until_ = 0;
-    bool accepting_ = true;
-    gint64 next_deadline_ = 0;              // no connection's deadline is before this
-    std::atomic<bool> stopping_{false};
-    std::list<Connection *> connections_;   // the connection thread's, oldest first
-    std::vector<Connection *> closed_;      // closed this turn, deleted at its end
-    std::mutex served_lock_;
-    std::vector<Connection *> served_;      // handed back by request threads
     struct Adopted {
         int fd;
         std::string peer;
         std::string address;
     };
-    std::vector<Adopted> adopted_;          // under served_lock_
-    GAsyncQueue *requests_ = nullptr;       // connections with a whole request
+    static gpointer connection_thread(gpointer self);
+    static gpointer request_thread(gpointer worker);
+    // The connection thread's; under lock_ where marked.
+    void watch_connections();
+    void accept_connections();
+    void take_adopted();
+    void add_connection(int fd, std::string peer, const std::string &address); // under lock_
+    bool make_room(const std::string &peer);                                    // under lock_
+    void check_deadlines(gint64 now);                                           // under lock_
+    void rescue(gint64 now);                                                    // under lock_
+    Worker *home_for() const;                                                   // under lock_
+    bool watch(Connection *connection, Worker *home);                           // under lock_
+    // A request thread's, on the connection it holds.
+    Connection *take(uint64_t id);
+    void work_on(Worker *worker, Connection *connection);
+    void advance(Worker *worker, Connection *connection);
+    bool read_from(Connection *connection, bool &drained);
+    bool write_to(Connection *connection);
+    void serve_input(Worker *worker, Connection *connection);
+    void serve(Worker *worker, Connection *connection);
+    void answer(Connection *connection, bool keep);
+    void restart_quit_timer();
+    // Either side.
+    void answer_and_close(Connection *connection, const char *status);
+    void note_deadline(gint64 deadline); // under lock_
+    void remove(Connection *connection); // under lock_
+    void wake_watcher();
+
+    ServerOptions options_;
+    std::string address_;                   // the start of the URLs of plain connections
+    struct soap *listener_ = nullptr;
+    int port_ = 0;
+    int wake_fd_ = -1;                      // wakes the connection thread
+    int watch_fd_ = -1;                     // the connection thread's: listener and wake_fd_
+    int stop_fd_ = -1;                      // readable once the request threads are to end
+    gint64 accept_paused_until_ = 0;
+    bool accepting_ = true;
+    std::atomic<bool> stopping_{false};
+    std::atomic<gint64> quit_timer_restarted_{0};
+    std::mutex lock_;
+    // Under lock_: the connections, oldest first, and by their ids (an id
+    // is never reused, so an event of a connection closed meanwhile finds
+    // nothing); what a connection holds is its holder's while held.
+    std::list<Connection *> connections_;
+    std::unordered_map<uint64_t, Connection *> by_id_;
+    uint64_t next_id_ = 1;
+    gint64 next_deadline_ = G_MAXINT64;     // no connection's deadline is before this
+    gint64 watch_until_ = G_MAXINT64;       // when the connection thread wakes by itself
+    std::vector<Adopted> adopted_;
     GThread *watcher_ = nullptr;
     std::vector<Worker *> workers_;
 };
