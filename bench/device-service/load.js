@@ -21,7 +21,9 @@
 // for the load client, the rest for the servers, the bus and the simulator.
 // Before the figures, clients are raised (1, 2, 4, ...) until the pure bare
 // server stops gaining: its capacity. The run's length per measure is
-// RIX_LOAD_SECONDS (default 3) seconds per server.
+// RIX_LOAD_SECONDS (default 3) seconds per server; RIX_LOAD_OPERATIONS, a
+// comma-separated list, measures only the operations named (GetZoomLevel is
+// the fault).
 // Prints a figure line per server and measure (requests/s and p99), which
 // tools/bench gathers into its growth table, and exits 1 when a gated ratio
 // is under its limit or a measure failed.
@@ -148,7 +150,8 @@ const fmt = (r) => `${r.rps.toFixed(0).padStart(7)} req/s  p50 ${r.p50.toFixed(3
       ['GetDeviceInformation', true],
       ['GetRelayOutputs', true],
       ['GetZoomLevel', false],
-    ];
+    ].filter(([operation]) => !process.env.RIX_LOAD_OPERATIONS ||
+      process.env.RIX_LOAD_OPERATIONS.split(',').includes(operation));
     for (const [operation, gated] of cases) {
       const name = operation === 'GetZoomLevel' ? 'fault (unknown operation)' : operation;
       for (const clients of tableClients) {
