@@ -75,8 +75,9 @@ def main():
         at, bare_at = stop(daemon), stop(pure)
         where = f'at {at} client{"s" if at != 1 else ""}' if at else f'not up to {clients[-1]} clients'
         if operation == 'GetSystemDateAndTime' or operation.startswith('fault'):
-            why = ('no bus call: the limit is the servers\' cores and, for the daemon, its own HTTP layer '
-                   '(hand-offs between its connection watcher and request threads)')
+            why = ('no bus call: the limit is the servers\' cores, which both use up (the daemon with its '
+                   'request threads, 8 by default, each serving the connections it watches; the bare servers '
+                   'with a thread a connection)')
         else:
             why = ('every answer waits for D-Bus round trips through the one bus daemon and the simulated '
                    'camera\'s services, which serialise them; the same-work bare server meets the same limit')
