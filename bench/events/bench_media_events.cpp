@@ -5,9 +5,9 @@
  * library's own share is all that differs. */
 #include <benchmark/benchmark.h>
 
-#include <event_producer.h>
 #include <event_producer_control.h>
 
+#include "bare_events.h"
 #include "ratio.h"
 #include "rixutil.h"
 
@@ -15,12 +15,8 @@ namespace {
 
 bool bare_profile_changed()
 {
-    auto *producer = static_cast<EventProducer *>(events.producer);
-    Event *event = event_producer_prepare_event(producer, events.profile_changed_id);
-    event_set_value(event, "Token", "Profile_1");
-    bool sent = event_producer_send_event(producer, event, nullptr);
-    event_free(event);
-    return sent;
+    return rixbench::bare_event(static_cast<EventProducer *>(events.producer), events.profile_changed_id,
+                                {{"Token", "Profile_1"}});
 }
 
 bool library_profile_changed()
@@ -30,13 +26,8 @@ bool library_profile_changed()
 
 bool bare_configuration_changed()
 {
-    auto *producer = static_cast<EventProducer *>(events.producer);
-    Event *event = event_producer_prepare_event(producer, events.configuration_changed_id);
-    event_set_value(event, "Token", "VideoEncoder_1");
-    event_set_value(event, "Type", "VideoEncoder");
-    bool sent = event_producer_send_event(producer, event, nullptr);
-    event_free(event);
-    return sent;
+    return rixbench::bare_event(static_cast<EventProducer *>(events.producer), events.configuration_changed_id,
+                                {{"Token", "VideoEncoder_1"}, {"Type", "VideoEncoder"}});
 }
 
 bool library_configuration_changed()

@@ -20,8 +20,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <command_source.h>
 
+#include "direct_command.h"
 #include "futex_ping_pong.h"
 #include "main_loop_thread.h"
 #include "ratio.h"
@@ -34,25 +34,9 @@ void count(gpointer counter)
     ++*static_cast<long *>(counter);
 }
 
-// The direct caller's own source and the record its commands point to,
-// as a program that used the facility itself would keep them.
-CommandSource *direct_source = nullptr;
-
-struct DirectCommand {
-    RixMainLoopFunc function;
-    gpointer data;
-};
-
-void run_direct_command(gpointer, gpointer command)
-{
-    auto *record = static_cast<DirectCommand *>(command);
-    record->function(record->data);
-}
-
 void direct_execute(RixMainLoopFunc function, gpointer data)
 {
-    DirectCommand record = {function, data};
-    command_source_execute(direct_source, 0, &record);
+    rixbench::direct_execute(function, data);
 }
 
 struct Handoff {
@@ -215,8 +199,7 @@ int main(int argc, char **argv)
     // Owns the default main context, as the daemon's main loop does: the
     // handoffs then really cross to that thread.
     rixtest::MainLoopThread main_loop;
-    direct_source = command_source_new(run_direct_command);
-    if (!direct_source)
+    if (!rixbench::start_direct_commands())
         return 1;
     // Both sources attached before anything is measured, so that every
     // iteration of the main loop looks at the same ones.

@@ -7,13 +7,9 @@
  * the machine. */
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
-
 #include "bare_calls.h"
 #include "camera_setup.h"
 #include "file_root.h"
-#include "parameters.h"
 #include "ratio.h"
 #include "rixutil.h"
 
@@ -22,24 +18,11 @@ namespace {
 constexpr int kChannels = 4;
 
 rixsim::SimulatedCamera *camera;
-// Each channel's gate and driver status.
-std::vector<std::pair<std::string, std::string>> channel_parameters;
+rixbench::PtzChannels channels;
 
-// Some channel is usable: its gate "true" and its driver status "3".
 bool bare_ptz_test()
 {
-    bool usable = false;
-    for (const auto &channel : channel_parameters) {
-        char *gate = rixbench::bare_parameter(camera->system_bus(), channel.first.c_str());
-        char *driver = gate ? rixbench::bare_parameter(camera->system_bus(), channel.second.c_str()) : nullptr;
-        const bool read = driver != nullptr;
-        usable = usable || (read && g_str_equal(gate, "true") && g_str_equal(driver, "3"));
-        g_free(gate);
-        g_free(driver);
-        if (!read)
-            return false;
-    }
-    return usable;
+    return rixbench::bare_ptz_test(camera->system_bus(), channels);
 }
 
 // The PTZ service is on: a switched-off answer would be a fault of the setup.
@@ -60,14 +43,7 @@ int main(int argc, char **argv)
     rixsim::SimulatedCamera simulated;
     rixbench::start_camera(simulated);
     camera = &simulated;
-    rixsim::set_parameter(simulated.sim(), "root.PTZ.NbrOfCameras", std::to_string(kChannels));
-    for (int channel = 0; channel < kChannels; channel++) {
-        std::string gate = "root.PTZ.ImageSource.I" + std::to_string(channel) + ".PTZEnabled";
-        std::string driver = "root.PTZ.PTZDriverStatuses.Driver" + std::to_string(channel + 1) + "Status";
-        rixsim::set_parameter(simulated.sim(), gate, "true");
-        rixsim::set_parameter(simulated.sim(), driver, channel == kChannels - 1 ? "3" : "2");
-        channel_parameters.emplace_back(gate, driver);
-    }
+    channels = rixbench::set_up_ptz_channels(simulated.sim(), kChannels);
     // The count is read once per process: read it before measuring.
     if (rix_util_ptz_nbr_of_cameras() != kChannels)
         return 2;

@@ -21,30 +21,7 @@ rixsim::SimulatedCamera *camera;
 
 bool uncached_recordings_path()
 {
-    char *storage = rixbench::bare_parameter(camera->system_bus(), kDefaultStorage);
-    if (!storage)
-        return false;
-    GVariant *reply = g_dbus_connection_call_sync(camera->system_bus(), "com.zorv.Storage", "/com/zorv/Storage",
-                                                  "com.zorv.Storage", "GetStorageInfo",
-                                                  g_variant_new("(s)", storage), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  -1, nullptr, nullptr);
-    g_free(storage);
-    if (!reply)
-        return false;
-    bool ok = false;
-    if (g_variant_n_children(reply) > 2) {
-        GVariant *mount = g_variant_get_child_value(reply, 2);
-        if (g_variant_is_of_type(mount, G_VARIANT_TYPE_STRING)) {
-            char *path = g_strdup_printf("%s/%s/%s", g_variant_get_string(mount, nullptr), "ws/onvif/recording",
-                                         "recordings.conf");
-            benchmark::DoNotOptimize(path);
-            g_free(path);
-            ok = true;
-        }
-        g_variant_unref(mount);
-    }
-    g_variant_unref(reply);
-    return ok;
+    return rixbench::bare_recordings_path(camera->system_bus());
 }
 
 bool cached_recordings_path()
