@@ -525,8 +525,8 @@ void Server::answer_and_close(Connection *connection, const char *status)
     connection->deadline = g_get_monotonic_time() + kLingerTime;
 }
 
-// The request threads: each waits for any connection's socket, then
-// reads, frames, serves and answers on it.
+// The request threads: each waits for the sockets of the connections it
+// watches, then reads, frames, serves and answers on the one that woke it.
 
 gpointer Server::request_thread(gpointer data)
 {
