@@ -2,7 +2,7 @@
 #include "http/http_request.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <string_view>
 
 namespace rixdevice {
@@ -15,10 +15,19 @@ constexpr std::size_t kMaxChunkLine = 1024;
 // room for small chunks, never an input without end.
 constexpr std::size_t kChunkedOverhead = 2;
 
+// HTTP's token characters, by byte.
+constexpr auto kTokenChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; c++)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    for (const char *c = "!#$%&'*+-.^_`|~"; *c; c++)
+        table[static_cast<unsigned char>(*c)] = true;
+    return table;
+}();
+
 bool is_token_char(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+    return kTokenChars[static_cast<unsigned char>(c)];
 }
 
 bool is_token(std::string_view text)
@@ -189,9 +198,8 @@ Framing RequestFramer::frame(const char *data, std::size_t size)
     if (body_ == Body::Length) {
         if (size < header_size_ + length_)
             return Framing::Incomplete;
-        body_text_.assign(data + header_size_, length_);
         consumed_ = header_size_ + length_;
-        return finish(Framing::Complete);
+        return finish(std::string_view(data + header_size_, length_));
     }
     return chunked_body(data, size);
 }
@@ -321,7 +329,9 @@ Framing RequestFramer::chunked_body(const char *data, std::size_t size)
             trailer_size_ += line.size() + 2;
             if (line.empty()) {
                 consumed_ = at_;
-                return finish(Framing::Complete);
+                Framing framing = finish(body_text_);
+                body_text_.clear();
+                return framing;
             }
             std::string_view name, value;
             if (!field_line(line, name, value))
@@ -353,13 +363,14 @@ Framing RequestFramer::chunked_body(const char *data, std::size_t size)
     }
 }
 
-Framing RequestFramer::finish(Framing framing)
+Framing RequestFramer::finish(std::string_view body)
 {
-    request_ = head_ + "Content-Length: " + std::to_string(body_text_.size()) + "\r\n\r\n";
+    std::string length = std::to_string(body.size());
+    request_.reserve(head_.size() + length.size() + 20 + body.size());
+    request_.append(head_).append("Content-Length: ").append(length).append("\r\n\r\n");
     request_header_size_ = request_.size();
-    request_ += body_text_;
-    body_text_.clear();
-    return framing;
+    request_.append(body);
+    return Framing::Complete;
 }
 
 } // namespace rixdevice

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace rixdevice {
@@ -62,7 +63,7 @@ private:
 
     Framing header(const char *data, std::size_t size);
     Framing chunked_body(const char *data, std::size_t size);
-    Framing finish(Framing framing);
+    Framing finish(std::string_view body);
 
     std::size_t max_request_;
     std::size_t searched_ = 0; // the header's end is not before this

@@ -113,6 +113,17 @@ void send_now(int fd, const std::string &text)
 } // namespace
 
 
+Server::Lock::Lock()
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+#ifdef PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+#endif
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
 Server::~Server()
 {
     stop();
@@ -253,7 +264,7 @@ void Server::wake_watcher()
 void Server::adopt(int fd, const struct sockaddr_storage &peer, const std::string &address)
 {
     {
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<Lock> lock(lock_);
         adopted_.push_back({fd, peer_of(peer), address});
     }
     wake_watcher();
@@ -286,7 +297,7 @@ void Server::watch_connections()
         if (!accepting_)
             next = std::min(next, accept_paused_until_);
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            std::lock_guard<Lock> lock(lock_);
             next = std::min(next, next_deadline_);
             if (!connections_.empty())
                 next = std::min(next, now + kRescueDelay);
@@ -295,7 +306,7 @@ void Server::watch_connections()
         int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
         int count = epoll_wait(watch_fd_, events, kEvents, timeout);
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            std::lock_guard<Lock> lock(lock_);
             watch_until_ = G_MAXINT64;
         }
         if (count < 0) {
@@ -313,7 +324,7 @@ void Server::watch_connections()
             }
         }
         now = g_get_monotonic_time();
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<Lock> lock(lock_);
         if (now >= next_deadline_)
             check_deadlines(now);
         rescue(now);
@@ -423,14 +434,14 @@ void Server::accept_connections()
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<Lock> lock(lock_);
         add_connection(fd, peer_of(address), {});
     }
 }
 
 void Server::take_adopted()
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<Lock> lock(lock_);
     for (Adopted &connection : adopted_)
         add_connection(connection.fd, std::move(connection.peer), connection.address);
     adopted_.clear();
@@ -551,7 +562,7 @@ gpointer Server::request_thread(gpointer data)
 // another thread, which then works on it once more.
 Connection *Server::take(uint64_t id)
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<Lock> lock(lock_);
     auto found = by_id_.find(id);
     if (found == by_id_.end())
         return nullptr;
@@ -568,7 +579,7 @@ void Server::work_on(Worker *worker, Connection *connection)
 {
     for (;;) {
         advance(worker, connection);
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<Lock> lock(lock_);
         if (connection->done) {
             remove(connection);
             return;
@@ -591,7 +602,7 @@ void Server::advance(Worker *worker, Connection *connection)
     bool drained = false;
     while (!connection->done) {
         if (connection->phase == Connection::Phase::Writing) {
-            if (!write_to(connection))
+            if (!write_to(connection, g_get_monotonic_time()))
                 return;
             drained = false;
         } else if (drained) {
@@ -690,10 +701,11 @@ void Server::serve_input(Worker *worker, Connection *connection)
 
 void Server::serve(Worker *worker, Connection *connection)
 {
-    restart_quit_timer();
+    gint64 now = g_get_monotonic_time();
+    restart_quit_timer(now);
     answer_with_address(worker->soap, connection->address.empty() ? address_ : connection->address);
     int keep_alive = stopping_ ? 0 : std::max(0, kMaxKeepAlive - connection->served);
-    worker->busy_since.store(g_get_monotonic_time(), std::memory_order_relaxed);
+    worker->busy_since.store(now, std::memory_order_relaxed);
     bool keep = serve_request(worker->soap, connection->fd, connection->request, connection->request_header_size,
                               keep_alive, connection->output);
     worker->busy_since.store(0, std::memory_order_relaxed);
@@ -705,9 +717,8 @@ void Server::serve(Worker *worker, Connection *connection)
 // The daemon quits once no request has come for a while; the timer counts
 // whole seconds, so restarting it once a second keeps it as exact, and
 // spares every other request the main loop's lock and wake-up.
-void Server::restart_quit_timer()
+void Server::restart_quit_timer(gint64 now)
 {
-    gint64 now = g_get_monotonic_time();
     gint64 last = quit_timer_restarted_.load(std::memory_order_relaxed);
     if (now - last >= G_USEC_PER_SEC && quit_timer_restarted_.compare_exchange_strong(last, now))
         rix_util_reset_rix_quit_timer();
@@ -720,14 +731,15 @@ void Server::answer(Connection *connection, bool keep)
     connection->keep = keep;
     connection->output_sent = 0;
     connection->phase = Connection::Phase::Writing;
-    connection->deadline = g_get_monotonic_time() + options_.request_seconds * G_USEC_PER_SEC;
-    write_to(connection);
+    gint64 now = g_get_monotonic_time();
+    connection->deadline = now + options_.request_seconds * G_USEC_PER_SEC;
+    write_to(connection, now);
 }
 
 // Sends what the socket takes of the answer; once it is all sent (then
 // true), the connection closes or waits for its next request, which may
-// be in the input already.
-bool Server::write_to(Connection *connection)
+// be in the input already; its deadline counts from @now.
+bool Server::write_to(Connection *connection, gint64 now)
 {
     while (connection->output_sent < connection->output.size()) {
         ssize_t count = send(connection->fd, connection->output.data() + connection->output_sent,
@@ -743,7 +755,6 @@ bool Server::write_to(Connection *connection)
         connection->output_sent += static_cast<size_t>(count);
     }
     connection->output.clear();
-    gint64 now = g_get_monotonic_time();
     if (!connection->keep) {
         shutdown(connection->fd, SHUT_WR);
         connection->phase = Connection::Phase::Closing;

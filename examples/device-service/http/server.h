@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <pthread.h>
 
 struct soap;
 struct sockaddr_storage;
@@ -101,11 +102,11 @@ private:
     void work_on(Worker *worker, Connection *connection);
     void advance(Worker *worker, Connection *connection);
     bool read_from(Connection *connection, bool &drained);
-    bool write_to(Connection *connection);
+    bool write_to(Connection *connection, gint64 now);
     void serve_input(Worker *worker, Connection *connection);
     void serve(Worker *worker, Connection *connection);
     void answer(Connection *connection, bool keep);
-    void restart_quit_timer();
+    void restart_quit_timer(gint64 now);
     // Either side.
     void answer_and_close(Connection *connection, const char *status);
     void note_deadline(gint64 deadline); // under lock_
@@ -123,7 +124,19 @@ private:
     bool accepting_ = true;
     std::atomic<bool> stopping_{false};
     std::atomic<gint64> quit_timer_restarted_{0};
-    std::mutex lock_;
+    // Held only for moments, by every request thread twice a request: one
+    // that finds it taken spins a little before it sleeps.
+    class Lock {
+    public:
+        Lock();
+        ~Lock() { pthread_mutex_destroy(&mutex_); }
+        void lock() { pthread_mutex_lock(&mutex_); }
+        void unlock() { pthread_mutex_unlock(&mutex_); }
+
+    private:
+        pthread_mutex_t mutex_;
+    };
+    Lock lock_;
     // Under lock_: the connections, oldest first, and by their ids (an id
     // is never reused, so an event of a connection closed meanwhile finds
     // nothing); what a connection holds is its holder's while held.
