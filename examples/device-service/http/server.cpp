@@ -35,8 +35,7 @@ struct Connection {
     Phase phase = Phase::Reading;
     gint64 deadline = 0;      // monotonic time at which the current phase ends
     bool in_request = false;  // a request has begun to arrive
-    bool held = false;        // a request thread works on it
-    bool again = false;       // its socket woke another thread meanwhile
+    bool held = false;        // its request thread works on it
     Server::Worker *home = nullptr; // the request thread whose epoll watches it
     // What follows is the holder's.
     bool done = false;        // to be closed when let go
@@ -113,15 +112,16 @@ void send_now(int fd, const std::string &text)
 } // namespace
 
 
-Server::Lock::Lock()
+Server::WorkerLocks::WorkerLocks(const std::vector<Worker *> &workers) : workers_(workers)
 {
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-#ifdef PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
-#endif
-    pthread_mutex_init(&mutex_, &attributes);
-    pthread_mutexattr_destroy(&attributes);
+    for (Worker *worker : workers_)
+        worker->mutex.lock();
+}
+
+Server::WorkerLocks::~WorkerLocks()
+{
+    for (auto worker = workers_.rbegin(); worker != workers_.rend(); ++worker)
+        (*worker)->mutex.unlock();
 }
 
 Server::~Server()
@@ -241,7 +241,6 @@ void Server::stop()
         delete connection;
     }
     connections_.clear();
-    by_id_.clear();
     for (Adopted &connection : adopted_)
         close(connection.fd);
     adopted_.clear();
@@ -264,7 +263,7 @@ void Server::wake_watcher()
 void Server::adopt(int fd, const struct sockaddr_storage &peer, const std::string &address)
 {
     {
-        std::lock_guard<Lock> lock(lock_);
+        std::lock_guard<std::mutex> lock(lock_);
         adopted_.push_back({fd, peer_of(peer), address});
     }
     wake_watcher();
@@ -296,19 +295,16 @@ void Server::watch_connections()
         gint64 next = now + G_USEC_PER_SEC;
         if (!accepting_)
             next = std::min(next, accept_paused_until_);
+        next = std::min(next, next_deadline_.load());
         {
-            std::lock_guard<Lock> lock(lock_);
-            next = std::min(next, next_deadline_);
+            std::lock_guard<std::mutex> lock(lock_);
             if (!connections_.empty())
                 next = std::min(next, now + kRescueDelay);
-            watch_until_ = next;
         }
+        watch_until_ = next;
         int timeout = static_cast<int>(std::max<gint64>(0, (next - now + 999) / 1000));
         int count = epoll_wait(watch_fd_, events, kEvents, timeout);
-        {
-            std::lock_guard<Lock> lock(lock_);
-            watch_until_ = G_MAXINT64;
-        }
+        watch_until_ = G_MAXINT64;
         if (count < 0) {
             if (errno != EINTR)
                 g_usleep(kAcceptPause); // only ENOMEM is possible here
@@ -324,9 +320,11 @@ void Server::watch_connections()
             }
         }
         now = g_get_monotonic_time();
-        std::lock_guard<Lock> lock(lock_);
-        if (now >= next_deadline_)
+        std::lock_guard<std::mutex> lock(lock_);
+        if (now >= next_deadline_) {
+            WorkerLocks workers(workers_);
             check_deadlines(now);
+        }
         rescue(now);
     }
 }
@@ -344,6 +342,7 @@ void Server::rescue(gint64 now)
     }
     if (slow.empty())
         return;
+    WorkerLocks workers(workers_);
     for (auto place = connections_.begin(); place != connections_.end();) {
         Connection *connection = *place++;
         if (connection->held || std::find(slow.begin(), slow.end(), connection->home) == slow.end())
@@ -354,6 +353,7 @@ void Server::rescue(gint64 now)
             return; // every thread is held up
         epoll_ctl(connection->home->epoll_fd, EPOLL_CTL_DEL, connection->fd, nullptr);
         connection->home->homed--;
+        connection->home->connections.erase(connection->id);
         if (!watch(connection, home))
             remove(connection);
     }
@@ -391,6 +391,7 @@ bool Server::watch(Connection *connection, Worker *home)
     event.data.u64 = connection->id;
     connection->home = home;
     home->homed++;
+    home->connections.emplace(connection->id, connection);
     return epoll_ctl(home->epoll_fd, EPOLL_CTL_ADD, connection->fd, &event) == 0;
 }
 
@@ -398,6 +399,9 @@ bool Server::watch(Connection *connection, Worker *home)
 // deadline; a connection a request thread holds is left to it.
 void Server::check_deadlines(gint64 now)
 {
+    // What a connection held now will have when let go is noted then, on
+    // top of what this walk finds.
+    next_deadline_ = G_MAXINT64;
     gint64 next = G_MAXINT64;
     for (auto place = connections_.begin(); place != connections_.end();) {
         Connection *connection = *place++;
@@ -413,7 +417,7 @@ void Server::check_deadlines(gint64 now)
         }
     }
     // Deadlines close together are looked at in one walk.
-    next_deadline_ = next == G_MAXINT64 ? next : std::max(next, now + kDeadlineGrain);
+    note_deadline(next == G_MAXINT64 ? next : std::max(next, now + kDeadlineGrain));
 }
 
 void Server::accept_connections()
@@ -434,14 +438,18 @@ void Server::accept_connections()
         }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        std::lock_guard<Lock> lock(lock_);
+        std::lock_guard<std::mutex> lock(lock_);
+        WorkerLocks workers(workers_);
         add_connection(fd, peer_of(address), {});
     }
 }
 
 void Server::take_adopted()
 {
-    std::lock_guard<Lock> lock(lock_);
+    std::lock_guard<std::mutex> lock(lock_);
+    if (adopted_.empty())
+        return;
+    WorkerLocks workers(workers_);
     for (Adopted &connection : adopted_)
         add_connection(connection.fd, std::move(connection.peer), connection.address);
     adopted_.clear();
@@ -463,7 +471,6 @@ void Server::add_connection(int fd, std::string peer, const std::string &address
     if (!room)
         answer_and_close(connection, "503 Service Unavailable\r\nRetry-After: 1");
     connection->place = connections_.insert(connections_.end(), connection);
-    by_id_.emplace(connection->id, connection);
     note_deadline(connection->deadline);
     if (!watch(connection, home_for()))
         remove(connection);
@@ -504,11 +511,13 @@ bool Server::make_room(const std::string &peer)
 
 void Server::note_deadline(gint64 deadline)
 {
-    next_deadline_ = std::min(next_deadline_, deadline);
-    if (deadline + kDeadlineGrain < watch_until_) {
-        watch_until_ = G_MAXINT64; // one wake-up is enough
-        wake_watcher();
+    gint64 next = next_deadline_.load();
+    while (deadline < next && !next_deadline_.compare_exchange_weak(next, deadline)) {
     }
+    gint64 until = watch_until_.load();
+    // One wake-up is enough.
+    if (deadline + kDeadlineGrain < until && watch_until_.compare_exchange_strong(until, G_MAXINT64))
+        wake_watcher();
 }
 
 void Server::remove(Connection *connection)
@@ -519,7 +528,8 @@ void Server::remove(Connection *connection)
     }
     close(connection->fd);
     connections_.erase(connection->place);
-    by_id_.erase(connection->id);
+    if (connection->home)
+        connection->home->connections.erase(connection->id);
     delete connection;
 }
 
@@ -552,45 +562,42 @@ gpointer Server::request_thread(gpointer data)
             continue;
         if (event.data.u64 == kStopEvent)
             break;
-        if (Connection *connection = server->take(event.data.u64))
+        if (Connection *connection = server->take(worker, event.data.u64))
             server->work_on(worker, connection);
     }
     return nullptr;
 }
 
-// The connection of @id to work on, or none: closed meanwhile, or held by
-// another thread, which then works on it once more.
-Connection *Server::take(uint64_t id)
+// The connection of @id to work on, or none: closed meanwhile, or handed
+// to another thread. Only its own thread waits for the events of the
+// connections it watches, so it holds them one at a time; what comes on a
+// socket while it is held waits in the thread's epoll set.
+Connection *Server::take(Worker *worker, uint64_t id)
 {
-    std::lock_guard<Lock> lock(lock_);
-    auto found = by_id_.find(id);
-    if (found == by_id_.end())
+    std::lock_guard<std::mutex> lock(worker->mutex);
+    auto found = worker->connections.find(id);
+    if (found == worker->connections.end())
         return nullptr;
-    Connection *connection = found->second;
-    if (connection->held) {
-        connection->again = true;
-        return nullptr;
-    }
-    connection->held = true;
-    return connection;
+    found->second->held = true;
+    return found->second;
 }
 
 void Server::work_on(Worker *worker, Connection *connection)
 {
-    for (;;) {
-        advance(worker, connection);
-        std::lock_guard<Lock> lock(lock_);
-        if (connection->done) {
-            remove(connection);
-            return;
-        }
-        if (!connection->again) {
-            connection->held = false;
-            note_deadline(connection->deadline);
-            return;
-        }
-        connection->again = false;
+    advance(worker, connection);
+    if (connection->done) {
+        // Still held: nobody else touches it until it is gone.
+        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<std::mutex> own(worker->mutex);
+        remove(connection);
+        return;
     }
+    gint64 deadline = connection->deadline;
+    {
+        std::lock_guard<std::mutex> own(worker->mutex);
+        connection->held = false;
+    }
+    note_deadline(deadline);
 }
 
 // Reads, serves and answers until the socket has nothing more for what the

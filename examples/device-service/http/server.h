@@ -28,7 +28,6 @@
 #include <vector>
 
 #include <glib.h>
-#include <pthread.h>
 
 struct soap;
 struct sockaddr_storage;
@@ -79,6 +78,22 @@ private:
         int epoll_fd = -1;                  // its connections, and stop_fd_
         std::atomic<gint64> busy_since{0};  // when the request it serves began; 0: none
         size_t homed = 0;                   // connections watched by it, under lock_
+        // Under mutex: the connections it watches, by their ids (an id is
+        // never reused, so an event of a connection closed or handed on
+        // meanwhile finds nothing), and what the connection thread reads of
+        // them; what a connection holds is its holder's while held.
+        std::mutex mutex;
+        std::unordered_map<uint64_t, Connection *> connections;
+    };
+    // Every request thread's mutex, for the connection thread's walks;
+    // taken after lock_, in the order of workers_.
+    class WorkerLocks {
+    public:
+        explicit WorkerLocks(const std::vector<Worker *> &workers);
+        ~WorkerLocks();
+
+    private:
+        const std::vector<Worker *> &workers_;
     };
     struct Adopted {
         int fd;
@@ -87,18 +102,18 @@ private:
     };
     static gpointer connection_thread(gpointer self);
     static gpointer request_thread(gpointer worker);
-    // The connection thread's; under lock_ where marked.
+    // The connection thread's; under lock_ and WorkerLocks where marked.
     void watch_connections();
     void accept_connections();
     void take_adopted();
-    void add_connection(int fd, std::string peer, const std::string &address); // under lock_
-    bool make_room(const std::string &peer);                                    // under lock_
-    void check_deadlines(gint64 now);                                           // under lock_
+    void add_connection(int fd, std::string peer, const std::string &address); // under lock_ and WorkerLocks
+    bool make_room(const std::string &peer);                                    // under lock_ and WorkerLocks
+    void check_deadlines(gint64 now);                                           // under lock_ and WorkerLocks
     void rescue(gint64 now);                                                    // under lock_
-    Worker *home_for() const;                                                   // under lock_
-    bool watch(Connection *connection, Worker *home);                           // under lock_
+    Worker *home_for() const;                                                   // under lock_ and WorkerLocks
+    bool watch(Connection *connection, Worker *home);                           // under lock_ and WorkerLocks
     // A request thread's, on the connection it holds.
-    Connection *take(uint64_t id);
+    Connection *take(Worker *worker, uint64_t id);
     void work_on(Worker *worker, Connection *connection);
     void advance(Worker *worker, Connection *connection);
     bool read_from(Connection *connection, bool &drained);
@@ -109,8 +124,8 @@ private:
     void restart_quit_timer(gint64 now);
     // Either side.
     void answer_and_close(Connection *connection, const char *status);
-    void note_deadline(gint64 deadline); // under lock_
-    void remove(Connection *connection); // under lock_
+    void note_deadline(gint64 deadline);
+    void remove(Connection *connection); // under lock_ and its home's mutex
     void wake_watcher();
 
     ServerOptions options_;
@@ -124,27 +139,12 @@ private:
     bool accepting_ = true;
     std::atomic<bool> stopping_{false};
     std::atomic<gint64> quit_timer_restarted_{0};
-    // Held only for moments, by every request thread twice a request: one
-    // that finds it taken spins a little before it sleeps.
-    class Lock {
-    public:
-        Lock();
-        ~Lock() { pthread_mutex_destroy(&mutex_); }
-        void lock() { pthread_mutex_lock(&mutex_); }
-        void unlock() { pthread_mutex_unlock(&mutex_); }
-
-    private:
-        pthread_mutex_t mutex_;
-    };
-    Lock lock_;
-    // Under lock_: the connections, oldest first, and by their ids (an id
-    // is never reused, so an event of a connection closed meanwhile finds
-    // nothing); what a connection holds is its holder's while held.
+    std::mutex lock_;
+    // Under lock_: the connections, oldest first.
     std::list<Connection *> connections_;
-    std::unordered_map<uint64_t, Connection *> by_id_;
     uint64_t next_id_ = 1;
-    gint64 next_deadline_ = G_MAXINT64;     // no connection's deadline is before this
-    gint64 watch_until_ = G_MAXINT64;       // when the connection thread wakes by itself
+    std::atomic<gint64> next_deadline_{G_MAXINT64}; // no connection's deadline is before this
+    std::atomic<gint64> watch_until_{G_MAXINT64};   // when the connection thread wakes by itself
     std::vector<Adopted> adopted_;
     GThread *watcher_ = nullptr;
     std::vector<Worker *> workers_;
