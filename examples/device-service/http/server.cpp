@@ -86,7 +86,9 @@ std::string peer_of(const struct sockaddr_storage &address)
 // keeps its deadline).
 bool is_idle(const Connection *connection)
 {
-    if (connection->held || connection->phase != Connection::Phase::Reading || connection->in_request)
+    if (connection->held)
+        return false;
+    if (connection->phase != Connection::Phase::Reading || connection->in_request)
         return false;
     char byte;
     return recv(connection->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
@@ -179,7 +181,7 @@ bool Server::start(const ServerOptions &options, GError **error)
     address_ = options.address.empty() ? "http://127.0.0.1:" + std::to_string(port_) : options.address;
     // The request contexts are copied before any thread uses the listener.
     for (int i = 0; i < options.request_threads; i++) {
-        auto *worker = new Worker{this, soap_copy(listener_)};
+        auto *worker = new Worker(this, soap_copy(listener_));
         worker->soap->user = nullptr;
         prepare_request_context(worker->soap);
         rix_create_soap_userdata(worker->soap);
@@ -366,7 +368,7 @@ Server::Worker *Server::home_for() const
 {
     std::unordered_map<const Worker *, size_t> in_use;
     for (const Connection *connection : connections_)
-        if (connection->phase != Connection::Phase::Closing)
+        if (connection->held || connection->phase != Connection::Phase::Closing)
             in_use[connection->home]++;
     gint64 now = g_get_monotonic_time();
     Worker *best = nullptr;
@@ -484,7 +486,8 @@ bool Server::make_room(const std::string &peer)
     size_t open = 0, of_peer = 0;
     Connection *oldest_idle = nullptr, *oldest_idle_of_peer = nullptr;
     for (Connection *connection : connections_) {
-        if (connection->phase == Connection::Phase::Closing)
+        // What a request thread holds is its own; it is in use.
+        if (!connection->held && connection->phase == Connection::Phase::Closing)
             continue;
         open++;
         bool same = connection->peer == peer;

@@ -72,6 +72,7 @@ public:
 private:
     friend struct Connection;
     struct Worker {
+        Worker(Server *owner, struct soap *context) : server(owner), soap(context) {}
         Server *server;
         struct soap *soap;
         GThread *thread = nullptr;
