@@ -519,7 +519,7 @@ void Server::note_deadline(gint64 deadline)
     }
     gint64 until = watch_until_.load();
     // One wake-up is enough.
-    if (deadline + kDeadlineGrain < until && watch_until_.compare_exchange_strong(until, G_MAXINT64))
+    if (deadline < until - kDeadlineGrain && watch_until_.compare_exchange_strong(until, G_MAXINT64))
         wake_watcher();
 }
 
