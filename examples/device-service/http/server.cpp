@@ -610,8 +610,12 @@ void Server::work_on(Worker *worker, Connection *connection)
 void Server::advance(Worker *worker, Connection *connection)
 {
     bool drained = false;
+    // What an earlier turn left in the input (pipelined requests) first.
+    bool leftover = connection->phase == Connection::Phase::Reading && !connection->input.empty();
     while (!connection->done) {
-        if (connection->phase == Connection::Phase::Writing) {
+        if (leftover) {
+            leftover = false;
+        } else if (connection->phase == Connection::Phase::Writing) {
             if (!write_to(connection, g_get_monotonic_time()))
                 return;
             drained = false;
@@ -620,8 +624,24 @@ void Server::advance(Worker *worker, Connection *connection)
         } else if (!read_from(connection, drained)) {
             continue;
         }
-        serve_input(worker, connection);
+        if (serve_input(worker, connection)) {
+            // One request a turn: a client that pipelines comes back after
+            // the others this thread watches, as a socket with more to
+            // read has no new edge to come.
+            if (!connection->done && connection->phase != Connection::Phase::Writing &&
+                (!drained || !connection->input.empty()))
+                connection->done = !watch_again(worker, connection);
+            return;
+        }
     }
+}
+
+bool Server::watch_again(Worker *worker, Connection *connection)
+{
+    struct epoll_event event = {};
+    event.events = EPOLLIN | EPOLLOUT | EPOLLET;
+    event.data.u64 = connection->id;
+    return epoll_ctl(worker->epoll_fd, EPOLL_CTL_MOD, connection->fd, &event) == 0;
 }
 
 // Reads what the socket has, up to a block; whether it brought input to
@@ -651,9 +671,9 @@ bool Server::read_from(Connection *connection, bool &drained)
     return true;
 }
 
-// Frames and serves the requests that the input holds, one after another,
-// as long as their answers go out whole.
-void Server::serve_input(Worker *worker, Connection *connection)
+// Frames and serves the next request that the input holds; whether it
+// served one.
+bool Server::serve_input(Worker *worker, Connection *connection)
 {
     RequestFramer &framer = connection->framer;
     while (!connection->done && connection->phase == Connection::Phase::Reading) {
@@ -662,51 +682,52 @@ void Server::serve_input(Worker *worker, Connection *connection)
             connection->input.erase(0, drop);
             connection->discard -= drop;
             if (connection->discard)
-                return;
+                return false;
             refuse_oversize(worker->soap, connection->fd, connection->output);
             answer(connection, false);
-            continue;
+            return true;
         }
         if (connection->input.empty())
-            return;
+            return false;
         switch (framer.frame(connection->input.data(), connection->input.size())) {
         case Framing::Incomplete:
             if (framer.expects_continue() && !connection->continue_sent) {
                 send_now(connection->fd, "HTTP/1.1 100 Continue\r\n\r\n");
                 connection->continue_sent = true;
             }
-            return;
+            return false;
         case Framing::Complete:
             connection->request = framer.take_request();
             connection->request_header_size = framer.request_header_size();
             connection->input.erase(0, framer.consumed());
             framer.reset();
             serve(worker, connection);
-            continue;
+            return true;
         case Framing::BodyTooLarge:
             connection->discard = framer.consumed();
             framer.reset();
             continue;
         case Framing::BadRequest:
             answer_and_close(connection, "400 Bad Request");
-            return;
+            return false;
         case Framing::LengthRequired:
             answer_and_close(connection, "411 Length Required");
-            return;
+            return false;
         case Framing::MethodNotAllowed:
             answer_and_close(connection, "405 Method Not Allowed\r\nAllow: POST");
-            return;
+            return false;
         case Framing::UnsupportedMediaType:
             answer_and_close(connection, "415 Unsupported Media Type");
-            return;
+            return false;
         case Framing::NotImplemented:
             answer_and_close(connection, "501 Not Implemented");
-            return;
+            return false;
         case Framing::HeaderTooLarge:
             answer_and_close(connection, "431 Request Header Fields Too Large");
-            return;
+            return false;
         }
     }
+    return false;
 }
 
 void Server::serve(Worker *worker, Connection *connection)

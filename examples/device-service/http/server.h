@@ -119,7 +119,8 @@ private:
     void advance(Worker *worker, Connection *connection);
     bool read_from(Connection *connection, bool &drained);
     bool write_to(Connection *connection, gint64 now);
-    void serve_input(Worker *worker, Connection *connection);
+    bool serve_input(Worker *worker, Connection *connection);
+    bool watch_again(Worker *worker, Connection *connection);
     void serve(Worker *worker, Connection *connection);
     void answer(Connection *connection, bool keep);
     void restart_quit_timer(gint64 now);
